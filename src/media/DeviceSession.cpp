@@ -1,0 +1,111 @@
+#include "DeviceSession.h"
+
+#include <gst/video/video.h>
+
+using namespace media;
+
+namespace {
+
+// Runs on whichever streaming thread the video sink uses: it only hands over a window id that
+// the UI thread made before the pipeline started, and touches no Qt object.
+GstBusSyncReply handWindow(GstBus*, GstMessage* message, gpointer handle)
+{
+    if (gst_is_video_overlay_prepare_window_handle_message(message)) {
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(GST_MESSAGE_SRC(message)),
+                                            reinterpret_cast<guintptr>(handle));
+    }
+    return GST_BUS_PASS;
+}
+
+} // namespace
+
+DeviceSession::DeviceSession(PipelineBuilder::Built built)
+    : m_pipeline(std::move(built.pipeline)), m_audioSink(std::move(built.audioSink)),
+      m_raw(built.raw)
+{
+}
+
+DeviceSession::~DeviceSession()
+{
+    GstRef<GstBus> bus(gst_element_get_bus(m_pipeline.get()));
+    if (m_watching)
+        gst_bus_remove_watch(bus.get());
+    if (m_syncHandler)
+        gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+    gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+}
+
+bool DeviceSession::changeState(GstState state, int waitMs)
+{
+    GstStateChangeReturn result = gst_element_set_state(m_pipeline.get(), state);
+    if (result == GST_STATE_CHANGE_ASYNC && waitMs > 0)
+        result = gst_element_get_state(m_pipeline.get(), nullptr, nullptr,
+                                       GstClockTime(waitMs) * GST_MSECOND);
+    return result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL ||
+           (result == GST_STATE_CHANGE_ASYNC && waitMs <= 0);
+}
+
+bool DeviceSession::seekTo(qint64 ms, int waitMs)
+{
+    const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    if (!gst_element_seek_simple(m_pipeline.get(), GST_FORMAT_TIME, flags, ms * GST_MSECOND))
+        return false;
+    const GstStateChangeReturn result = gst_element_get_state(
+        m_pipeline.get(), nullptr, nullptr, GstClockTime(waitMs) * GST_MSECOND);
+    return result != GST_STATE_CHANGE_FAILURE;
+}
+
+std::optional<qint64> DeviceSession::positionMs() const
+{
+    gint64 value = 0;
+    if (!gst_element_query_position(m_pipeline.get(), GST_FORMAT_TIME, &value) || value < 0)
+        return std::nullopt;
+    return value / GST_MSECOND;
+}
+
+std::optional<qint64> DeviceSession::durationMs() const
+{
+    gint64 value = 0;
+    if (!gst_element_query_duration(m_pipeline.get(), GST_FORMAT_TIME, &value) || value < 0)
+        return std::nullopt;
+    return value / GST_MSECOND;
+}
+
+int DeviceSession::streamCount(const char* property) const
+{
+    if (m_raw)
+        return g_str_equal(property, "n-audio") ? 1 : 0;
+    gint count = 0;
+    g_object_get(m_pipeline.get(), property, &count, nullptr);
+    return count;
+}
+
+QSize DeviceSession::videoSize() const
+{
+    if (m_raw || streamCount("n-video") == 0)
+        return {};
+    GstPad* rawPad = nullptr;
+    g_signal_emit_by_name(m_pipeline.get(), "get-video-pad", 0, &rawPad);
+    GstRef<GstPad> pad(rawPad);
+    CapsRef caps(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
+    GstVideoInfo info;
+    if (!caps || !gst_video_info_from_caps(&info, caps.get()))
+        return {};
+    const int parN = info.par_n > 0 ? info.par_n : 1;
+    const int parD = info.par_d > 0 ? info.par_d : 1;
+    return QSize(info.width * parN / parD, info.height);
+}
+
+void DeviceSession::useVideoWindow(quintptr handle)
+{
+    GstRef<GstBus> bus(gst_element_get_bus(m_pipeline.get()));
+    gst_bus_set_sync_handler(bus.get(), handWindow, reinterpret_cast<gpointer>(handle), nullptr);
+    m_syncHandler = true;
+}
+
+void DeviceSession::watchBus(GstBusFunc callback, gpointer data)
+{
+    GstRef<GstBus> bus(gst_element_get_bus(m_pipeline.get()));
+    gst_bus_add_watch(bus.get(), callback, data);
+    m_watching = true;
+}

@@ -1,0 +1,33 @@
+// The device's result codes, their texts, and the one place where GStreamer's errors become
+// result codes. Three of the texts are compared by the program and must stay word for word.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+enum class MciCode : int {
+    Ok = 0,
+    InitFailed = 257,
+    UnknownFormat = 258,
+    MissingDecoder = 259,
+    AccessDenied = 260,
+    IsFolder = 261,
+    EmptyFile = 262,
+    NotRegularFile = 263,
+    OpenTimedOut = 264,
+    Damaged = 265,
+    ReadFailed = 266,
+    DeviceFailed = 267,
+    Unsupported = 268,
+    FileNotFound = 275,
+};
+
+class MciErrors {
+public:
+    // The text for a code; "Unknown error code" for a code that has none.
+    static QString text(int code);
+
+    // Maps the first error of a command. domain and code are the GError's; missingPlugin says
+    // a missing-plugin message came before it; fromAudioSink says the audio output raised it.
+    static MciCode fromBusError(quint32 domain, int code, bool missingPlugin, bool fromAudioSink);
+};

@@ -1,0 +1,30 @@
+// Builds the pipeline for a file: playbin for everything GStreamer recognises by content, and
+// a hand-made chain for .RAW files, which carry no header that playbin could recognise.
+#pragma once
+
+#include "GstRef.h"
+
+#include <QString>
+
+class PipelineBuilder {
+public:
+    struct Built {
+        media::GstRef<GstElement> pipeline;
+        media::GstRef<GstElement> audioSink;
+        bool raw = false;
+    };
+
+    // Headerless PCM: 44.1 kHz, 16-bit signed little-endian, stereo.
+    static constexpr int kRawBytesPerSecond = 44100 * 2 * 2;
+
+    static bool isRawFile(const QString& path);
+    // An empty pipeline when an element could not be made (a plugin package is missing).
+    static Built build(const QString& path);
+    // True when the automatic audio sink found no sound output and plugged a silent one.
+    static bool audioOutputMissing(GstElement* audioSink);
+
+private:
+    static media::GstRef<GstElement> makeSink(const QString& description, const char* fallback);
+    static media::GstRef<GstElement> buildPlaybin(const QString& path, GstElement* audioSink);
+    static media::GstRef<GstElement> buildRaw(const QString& path, GstElement* audioSink);
+};

@@ -1,0 +1,118 @@
+#include "PrerollWait.h"
+
+#include <gst/pbutils/pbutils.h>
+
+using namespace media;
+
+namespace {
+
+constexpr auto kWanted = GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE |
+                                        GST_MESSAGE_ELEMENT | GST_MESSAGE_TAG);
+
+bool isWithin(GstObject* object, GstElement* ancestor)
+{
+    return ancestor && (object == GST_OBJECT(ancestor) ||
+                        gst_object_has_as_ancestor(object, GST_OBJECT(ancestor)));
+}
+
+} // namespace
+
+PrerollWait::PrerollWait(GstElement* pipeline, GstElement* audioSink)
+    : m_pipeline(pipeline), m_audioSink(audioSink)
+{
+}
+
+PrerollWait::Outcome PrerollWait::run(int boundMs)
+{
+    const QDeadlineTimer deadline(boundMs);
+    GstRef<GstBus> bus(gst_element_get_bus(m_pipeline));
+    const GstStateChangeReturn change = gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+    if (change == GST_STATE_CHANGE_SUCCESS || change == GST_STATE_CHANGE_NO_PREROLL)
+        m_outcome.ready = m_finished = true;
+    while (!m_finished) {
+        // A failed change has posted its error already; do not wait for more.
+        const qint64 leftNs =
+            change == GST_STATE_CHANGE_FAILURE ? 0 : deadline.remainingTimeNSecs();
+        MessageRef message(gst_bus_timed_pop_filtered(bus.get(), GstClockTime(leftNs), kWanted));
+        if (!message)
+            break;
+        handle(message.get());
+    }
+    if (!m_finished)
+        m_outcome.code = change == GST_STATE_CHANGE_FAILURE ? MciCode::DeviceFailed
+                                                             : MciCode::OpenTimedOut;
+    return m_outcome;
+}
+
+void PrerollWait::handle(GstMessage* message)
+{
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ERROR:
+        onError(message);
+        break;
+    case GST_MESSAGE_ELEMENT:
+        onElement(message);
+        break;
+    case GST_MESSAGE_TAG:
+        onTag(message);
+        break;
+    case GST_MESSAGE_ASYNC_DONE:
+        onAsyncDone(message);
+        break;
+    default:
+        break;
+    }
+}
+
+void PrerollWait::onError(GstMessage* message)
+{
+    GError* raw = nullptr;
+    gst_message_parse_error(message, &raw, nullptr);
+    ErrorRef error(raw);
+    const bool fromSink = isWithin(GST_MESSAGE_SRC(message), m_audioSink);
+    m_outcome.code = MciErrors::fromBusError(error->domain, error->code, !m_missing.isEmpty(),
+                                             fromSink);
+    if (m_outcome.code == MciCode::MissingDecoder && !m_missing.isEmpty())
+        m_outcome.text = QStringLiteral("A decoder needed to play this file is not installed: %1.")
+                             .arg(m_missing.join(QLatin1String(", ")));
+    m_finished = true;
+    // The first error names the cause; the ones that follow are its consequences.
+    GstRef<GstBus> bus(gst_element_get_bus(m_pipeline));
+    drain(bus.get());
+}
+
+void PrerollWait::onElement(GstMessage* message)
+{
+    if (!gst_is_missing_plugin_message(message))
+        return;
+    CharRef description(gst_missing_plugin_message_get_description(message));
+    if (description)
+        m_missing.append(QString::fromUtf8(description.get()));
+}
+
+void PrerollWait::onTag(GstMessage* message)
+{
+    GstTagList* raw = nullptr;
+    gst_message_parse_tag(message, &raw);
+    TagListRef tags(raw);
+    guint bitrate = 0;
+    if (gst_tag_list_get_uint(tags.get(), GST_TAG_BITRATE, &bitrate) ||
+        gst_tag_list_get_uint(tags.get(), GST_TAG_NOMINAL_BITRATE, &bitrate)) {
+        if (bitrate > 0)
+            m_outcome.bitrate = bitrate;
+    }
+}
+
+void PrerollWait::onAsyncDone(GstMessage* message)
+{
+    if (GST_MESSAGE_SRC(message) != GST_OBJECT(m_pipeline))
+        return;
+    m_outcome.ready = true;
+    m_finished = true;
+}
+
+void PrerollWait::drain(GstBus* bus)
+{
+    while (MessageRef(gst_bus_pop(bus))) {
+    }
+}

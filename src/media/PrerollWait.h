@@ -1,0 +1,37 @@
+// Brings a new pipeline to PAUSED and waits, within a bound, until it has prerolled or failed.
+// The wait pops the bus itself (no watch is attached yet), one handler per message type.
+#pragma once
+
+#include "GstRef.h"
+#include "MciErrors.h"
+
+#include <QDeadlineTimer>
+#include <QString>
+#include <QStringList>
+
+class PrerollWait {
+public:
+    struct Outcome {
+        bool ready = false;
+        MciCode code = MciCode::Ok;
+        QString text; // empty: the code's own text
+        guint bitrate = 0; // bits per second from the stream's tags, 0 when none came
+    };
+
+    PrerollWait(GstElement* pipeline, GstElement* audioSink);
+    Outcome run(int boundMs);
+
+private:
+    void handle(GstMessage* message);
+    void onError(GstMessage* message);
+    void onElement(GstMessage* message);
+    void onTag(GstMessage* message);
+    void onAsyncDone(GstMessage* message);
+    void drain(GstBus* bus);
+
+    GstElement* m_pipeline = nullptr;
+    GstElement* m_audioSink = nullptr;
+    bool m_finished = false;
+    QStringList m_missing;
+    Outcome m_outcome;
+};

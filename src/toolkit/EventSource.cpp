@@ -1,0 +1,6 @@
+#include "EventSource.h"
+
+bool EventSource::bindEvent(const QString&, QObject*, int)
+{
+    return false;
+}

@@ -1,0 +1,63 @@
+// The application object: its title, the windows in the order they were created (the first
+// is the main window), the run loop, Terminate, and the default exception handler.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QEventLoop;
+class TForm;
+
+class TApplication : public QObject {
+    Q_OBJECT
+
+public:
+    // Needs a QApplication. There is one application object at a time.
+    TApplication();
+    ~TApplication() override;
+
+    static TApplication* instance() { return s_instance; }
+
+    QString Title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
+
+    // Creates a window of class T from its layout, hidden; its timers start now.
+    template <typename T>
+    void CreateForm(T*& reference)
+    {
+        auto* form = new T();
+        reference = form;
+        adopt(form);
+    }
+
+    TForm* MainForm() const { return m_forms.isEmpty() ? nullptr : m_forms.first(); }
+    const QList<TForm*>& forms() const { return m_forms; }
+
+    // Shows the main window and runs the event loop until Terminate.
+    void Run();
+    // Ends every running loop, nested modal ones included; modal showings that start
+    // afterwards end at once with the cancel result.
+    void Terminate();
+    bool Terminated() const { return m_terminated; }
+
+    // Runs loop inside the application's loop stack, so that Terminate can end it.
+    int runLoop(QEventLoop& loop);
+
+    // The default exception handler: a message box captioned with the title, error icon, one
+    // OK button, the message with "." added when its last character sorts after ".".
+    static void handleException(const QString& message);
+    static QString exceptionText(const QString& message);
+
+private:
+    void adopt(TForm* form);
+
+    static inline TApplication* s_instance = nullptr;
+    QString m_title;
+    QList<TForm*> m_forms;
+    QList<QEventLoop*> m_loops;
+    bool m_terminated = false;
+};
+
+// The one application object of the program, as the windows reach it.
+#define Application (TApplication::instance())

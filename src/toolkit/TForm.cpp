@@ -1,0 +1,231 @@
+#include "TForm.h"
+
+#include "FormLoader.h"
+#include "Guard.h"
+#include "TApplication.h"
+#include "TButton.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+
+TForm::TForm()
+{
+    setAttribute(Qt::WA_QuitOnClose, false);
+    applyWindowFlags();
+}
+
+TForm::~TForm() = default;
+
+void TForm::create()
+{
+    FormLoader::load(this);
+    tk::fire(OnCreate, this);
+}
+
+void TForm::setBorderStyle(TFormBorderStyle style)
+{
+    m_borderStyle = style;
+    applyWindowFlags();
+}
+
+void TForm::setSystemMenu(bool on)
+{
+    m_systemMenu = on;
+    applyWindowFlags();
+}
+
+void TForm::applyWindowFlags()
+{
+    Qt::WindowFlags flags = Qt::Window;
+    if (m_borderStyle == bsNone) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (m_systemMenu)
+            flags |= Qt::WindowCloseButtonHint;
+        if (m_borderStyle == bsSizeable)
+            flags |= Qt::WindowMinMaxButtonsHint;
+    }
+    if (m_borderStyle == bsDialog)
+        flags |= Qt::Dialog;
+    const bool wasVisible = isVisible();
+    setWindowFlags(flags);
+    if (wasVisible)
+        show();
+}
+
+void TForm::setColor(TColor c)
+{
+    m_color = c;
+    update();
+}
+
+void TForm::setIcon(const QString& resource)
+{
+    m_icon = resource;
+    setWindowIcon(QIcon(resource));
+}
+
+void TForm::setClientSize(int w, int h)
+{
+    // The window grows and shrinks at its right and bottom edges: its top-left stays.
+    const QPoint topLeft = pos();
+    if (m_borderStyle == bsSizeable || m_borderStyle == bsSizeToolWin) {
+        resize(w, h);
+    } else {
+        setFixedSize(w, h);
+    }
+    if (pos() != topLeft)
+        move(topLeft);
+}
+
+QSize TForm::frameExtent() const
+{
+    if (testAttribute(Qt::WA_WState_Created) && isVisible())
+        return frameGeometry().size() - size();
+    // Before the window system has framed the window: a small caption bar and thin borders.
+    if (m_borderStyle == bsNone)
+        return {0, 0};
+    return {6, m_borderStyle == bsToolWindow ? 22 : 28};
+}
+
+void TForm::centreOnScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer = size() + frameExtent();
+    move(area.x() + (area.width() - outer.width()) / 2,
+         area.y() + (area.height() - outer.height()) / 2);
+}
+
+void TForm::Show()
+{
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        if (m_position == poScreenCenter)
+            centreOnScreen();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm::Hide()
+{
+    hide();
+    m_active = false;
+}
+
+void TForm::Close()
+{
+    if (m_modalLoop) {
+        setModalResult(mrCancel);
+        return;
+    }
+    TCloseAction action = caHide;
+    tk::fire(OnClose, this, action);
+    if (action == caNone)
+        return;
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+    else
+        Hide();
+}
+
+TModalResult TForm::ShowModal()
+{
+    m_modalResult = mrNone;
+    setWindowModality(Qt::ApplicationModal);
+    // A modal window is the active one from its showing on: its activation handler runs
+    // before the window is first painted.
+    activated();
+    Show();
+    if (Application->Terminated()) {
+        m_modalResult = mrCancel;
+    } else {
+        QEventLoop loop;
+        m_modalLoop = &loop;
+        Application->runLoop(loop);
+        m_modalLoop = nullptr;
+        if (m_modalResult == mrNone)
+            m_modalResult = mrCancel;
+    }
+    Hide();
+    setWindowModality(Qt::NonModal);
+    return m_modalResult;
+}
+
+void TForm::setModalResult(TModalResult result)
+{
+    m_modalResult = result;
+    if (result != mrNone && m_modalLoop)
+        m_modalLoop->exit(result);
+}
+
+void TForm::activated()
+{
+    if (m_active)
+        return;
+    m_active = true;
+    tk::fire(OnActivate, this);
+}
+
+void TForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            activated();
+        else
+            m_active = false;
+    }
+    QWidget::changeEvent(event);
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    // The window system's close box: the window decides itself whether and how it closes.
+    event->ignore();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != this)
+        return;
+    Close();
+}
+
+void TForm::keyPressEvent(QKeyEvent* event)
+{
+    // Enter presses the window's default button, wherever the focus is.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        for (TButton* button : findChildren<TButton*>()) {
+            if (button->Default && button->isVisible() && button->isEnabled()) {
+                button->Click();
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), tk::toQColor(m_color));
+}
+
+bool TForm::bindEvent(const QString& event, QObject* target, int methodIndex)
+{
+    if (event == QLatin1String("OnCreate"))
+        OnCreate = tk::methodHandler<TObject*>(target, methodIndex);
+    else if (event == QLatin1String("OnActivate"))
+        OnActivate = tk::methodHandler<TObject*>(target, methodIndex);
+    else if (event == QLatin1String("OnClose"))
+        OnClose = tk::methodHandler<TObject*, TCloseAction&>(target, methodIndex);
+    else
+        return false;
+    return true;
+}

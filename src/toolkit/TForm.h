@@ -1,0 +1,102 @@
+// A window. Its components and handlers come from its layout (TFormN.json, loaded by class
+// name); client-size setters keep the window's top-left corner; the first showing centres it
+// at the size it has then; ShowModal runs a nested loop and returns the modal result.
+#pragma once
+
+#include "EventSource.h"
+#include "Types.h"
+
+#include <QWidget>
+
+class QEventLoop;
+
+class TForm : public QWidget, public EventSource {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+    Q_PROPERTY(int ClientWidth READ ClientWidth WRITE setClientWidth)
+    Q_PROPERTY(int ClientHeight READ ClientHeight WRITE setClientHeight)
+    Q_PROPERTY(int Height READ Height WRITE setHeight)
+    Q_PROPERTY(int Left READ Left WRITE setLeft)
+    Q_PROPERTY(int Top READ Top WRITE setTop)
+    Q_PROPERTY(TFormBorderStyle BorderStyle READ BorderStyle WRITE setBorderStyle)
+    Q_PROPERTY(bool SystemMenu READ SystemMenu WRITE setSystemMenu)
+    Q_PROPERTY(TPosition Position MEMBER m_position)
+    Q_PROPERTY(int Color READ Color WRITE setColor)
+    Q_PROPERTY(QString Icon READ Icon WRITE setIcon)
+    Q_PROPERTY(int Tag MEMBER Tag)
+
+public:
+    enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+    Q_ENUM(TFormBorderStyle)
+    enum TPosition { poDesigned, poScreenCenter };
+    Q_ENUM(TPosition)
+
+    TForm();
+    ~TForm() override;
+
+    // Loads the layout and runs OnCreate; the application calls it once, right after
+    // construction (members of the derived class exist by then).
+    void create();
+
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString& caption) { setWindowTitle(caption); }
+    int ClientWidth() const { return width(); }
+    int ClientHeight() const { return height(); }
+    void setClientWidth(int w) { setClientSize(w, height()); }
+    void setClientHeight(int h) { setClientSize(width(), h); }
+    // The outer height, caption bar and borders included.
+    int Height() const { return height() + frameExtent().height(); }
+    void setHeight(int h) { setClientHeight(h - frameExtent().height()); }
+    int Left() const { return pos().x(); }
+    int Top() const { return pos().y(); }
+    void setLeft(int x) { move(x, pos().y()); }
+    void setTop(int y) { move(pos().x(), y); }
+    TFormBorderStyle BorderStyle() const { return m_borderStyle; }
+    void setBorderStyle(TFormBorderStyle style);
+    bool SystemMenu() const { return m_systemMenu; }
+    void setSystemMenu(bool on);
+    TColor Color() const { return m_color; }
+    void setColor(TColor c);
+    QString Icon() const { return m_icon; }
+    void setIcon(const QString& resource);
+
+    void Show();
+    void Hide();
+    void Close();
+    TModalResult ShowModal();
+    TModalResult ModalResult() const { return m_modalResult; }
+    void setModalResult(TModalResult result);
+    bool Modal() const { return m_modalLoop != nullptr; }
+    // True while the window system has this window as the active one.
+    bool Active() const { return m_active; }
+
+    int Tag = 0;
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnActivate;
+    TCloseEvent OnClose;
+
+    bool bindEvent(const QString& event, QObject* target, int methodIndex) override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setClientSize(int w, int h);
+    void applyWindowFlags();
+    void centreOnScreen();
+    void activated();
+    QSize frameExtent() const;
+
+    TFormBorderStyle m_borderStyle = bsSizeable;
+    TPosition m_position = poDesigned;
+    bool m_systemMenu = true;
+    bool m_shownBefore = false;
+    bool m_active = false;
+    TColor m_color = tk::clBtnFace;
+    QString m_icon;
+    TModalResult m_modalResult = mrNone;
+    QEventLoop* m_modalLoop = nullptr;
+};

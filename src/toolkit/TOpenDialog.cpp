@@ -1,0 +1,80 @@
+#include "TOpenDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+
+TOpenDialog::TOpenDialog(QObject* owner) : TComponent(owner) {}
+
+QStringList TOpenDialog::filterLabels() const
+{
+    const QStringList parts = Filter.split(QLatin1Char('|'));
+    QStringList labels;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        labels << parts[i];
+    return labels;
+}
+
+QStringList TOpenDialog::filterPatterns(int index) const
+{
+    const QStringList parts = Filter.split(QLatin1Char('|'));
+    if (index < 0 || 2 * index + 1 >= parts.size())
+        return {QStringLiteral("*")};
+    QStringList patterns;
+    for (const QString& p : parts[2 * index + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        patterns << p.trimmed();
+    return patterns;
+}
+
+QString TOpenDialog::caseBlindPattern(const QString& pattern)
+{
+    QString out;
+    for (const QChar c : pattern) {
+        if (c.isLetter() && c.toLower() != c.toUpper())
+            out += QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper());
+        else
+            out += c;
+    }
+    return out;
+}
+
+void TOpenDialog::applyFilter(QFileDialog& dialog, int index) const
+{
+    // The dialog would read patterns out of the label's parentheses; the patterns are ours.
+    QStringList patterns;
+    for (const QString& p : filterPatterns(index))
+        patterns << caseBlindPattern(p == QLatin1String("*.*") ? QStringLiteral("*") : p);
+    if (auto* model = dialog.findChild<QFileSystemModel*>())
+        model->setNameFilters(patterns);
+}
+
+bool TOpenDialog::Execute()
+{
+    QFileDialog dialog(nullptr, Title);
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    const bool mustExist = Options.contains(QLatin1String("ofFileMustExist"));
+    dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(DefaultExt);
+    const QStringList labels = filterLabels();
+    dialog.setNameFilters(labels);
+    const int index = std::clamp(FilterIndex - 1, 0, std::max<int>(0, labels.size() - 1));
+    if (!labels.isEmpty())
+        dialog.selectNameFilter(labels[index]);
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [this, &dialog](const QString& l) {
+        applyFilter(dialog, static_cast<int>(filterLabels().indexOf(l)));
+    });
+    applyFilter(dialog, index);
+    if (!FileName.isEmpty()) {
+        dialog.setDirectory(QFileInfo(FileName).absolutePath());
+        dialog.selectFile(QFileInfo(FileName).fileName());
+    } else if (!InitialDir.isEmpty()) {
+        dialog.setDirectory(InitialDir);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    FileName = dialog.selectedFiles().first();
+    FilterIndex = static_cast<int>(labels.indexOf(dialog.selectedNameFilter())) + 1;
+    return true;
+}

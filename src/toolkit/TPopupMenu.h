@@ -1,0 +1,29 @@
+// A popup menu: its items are the TMenuItem components it owns, in creation order.
+#pragma once
+
+#include "TComponent.h"
+
+#include <QList>
+#include <QMenu>
+
+class TMenuItem;
+
+class TPopupMenu : public TComponent {
+    Q_OBJECT
+
+public:
+    explicit TPopupMenu(QObject* owner = nullptr);
+
+    // Shows the menu with its top-left corner at the screen point (x, y).
+    void Popup(int x, int y);
+    TMenuItem* Items(int index) const { return m_items.value(index); }
+    int Count() const { return static_cast<int>(m_items.size()); }
+    QMenu* menu() { return &m_menu; }
+
+protected:
+    void childEvent(QChildEvent* event) override;
+
+private:
+    QMenu m_menu;
+    QList<TMenuItem*> m_items;
+};
