@@ -1,14 +1,41 @@
 #include "app/Project1.h"
 
+#include "about/TForm6.h"
+#include "app/TForm3.h"
+#include "errors/TForm5.h"
+#include "errors/TForm7.h"
+#include "main_window/TForm1.h"
+#include "main_window/TForm2.h"
+#include "main_window/TForm4.h"
+#include "media/TMediaPlayer.h"
+#include "toolkit/FormLoader.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>
 
+void registerprogramclasses()
+{
+    FormLoader::registerClass<TMediaPlayer>(QStringLiteral("TMediaPlayer"));
+}
+
+void createforms()
+{
+    Application->CreateForm(Form1);
+    Application->CreateForm(Form3);
+    Application->CreateForm(Form2);
+    Application->CreateForm(Form4);
+    Application->CreateForm(Form5);
+    Application->CreateForm(Form6);
+    Application->CreateForm(Form7);
+}
+
 int Project1(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    registerprogramclasses();
     TApplication application;
     Application->setTitle(QStringLiteral("Mad Bazzo Gorble's Media Player"));
+    createforms();
     Application->Run();
     return 0;
 }

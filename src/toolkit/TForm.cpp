@@ -212,6 +212,34 @@ void TForm::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void TForm::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (m_screenSnap && isVisible())
+        snapToScreenEdges();
+}
+
+void TForm::snapToScreenEdges()
+{
+    // Within SnapBuffer pixels of an edge of the work area, the window sits on that edge.
+    const QScreen* current = screen();
+    if (!current)
+        return;
+    const QRect area = current->availableGeometry();
+    const QRect frame = frameGeometry();
+    QPoint target = frame.topLeft();
+    if (std::abs(frame.left() - area.left()) <= m_snapBuffer)
+        target.setX(area.left());
+    else if (std::abs(frame.right() - area.right()) <= m_snapBuffer)
+        target.setX(area.right() - frame.width() + 1);
+    if (std::abs(frame.top() - area.top()) <= m_snapBuffer)
+        target.setY(area.top());
+    else if (std::abs(frame.bottom() - area.bottom()) <= m_snapBuffer)
+        target.setY(area.bottom() - frame.height() + 1);
+    if (target != frame.topLeft())
+        move(target);
+}
+
 void TForm::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), tk::toQColor(m_color));

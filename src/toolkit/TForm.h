@@ -24,6 +24,8 @@ class TForm : public QWidget, public EventSource {
     Q_PROPERTY(int Color READ Color WRITE setColor)
     Q_PROPERTY(QString Icon READ Icon WRITE setIcon)
     Q_PROPERTY(int Tag MEMBER Tag)
+    Q_PROPERTY(bool ScreenSnap MEMBER m_screenSnap)
+    Q_PROPERTY(int SnapBuffer MEMBER m_snapBuffer)
 
 public:
     enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -81,6 +83,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -88,12 +91,15 @@ private:
     void applyWindowFlags();
     void centreOnScreen();
     void activated();
+    void snapToScreenEdges();
     QSize frameExtent() const;
 
     TFormBorderStyle m_borderStyle = bsSizeable;
     TPosition m_position = poDesigned;
     bool m_systemMenu = true;
     bool m_shownBefore = false;
+    bool m_screenSnap = false;
+    int m_snapBuffer = 10;
     bool m_active = false;
     TColor m_color = tk::clBtnFace;
     QString m_icon;

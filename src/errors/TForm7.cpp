@@ -1,0 +1,10 @@
+#include "errors/TForm7.h"
+
+#include "toolkit/TApplication.h"
+
+TForm7* Form7 = nullptr;
+
+void TForm7::BitBtn1Click(TObject*)
+{
+    Application->Terminate();
+}

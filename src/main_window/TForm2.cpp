@@ -1,0 +1,3 @@
+#include "main_window/TForm2.h"
+
+TForm2* Form2 = nullptr;
