@@ -53,11 +53,16 @@ private:
     static bool touchesSurface(QPoint at, const QRect& reach);
     int index(int x, int y) const { return (y + m_marginY) * m_stride + x + m_marginX; }
 
-    // The painter's own blend of a glyph pixel of coverage `cover` in `level` over `dst`.
+    // The painter's own blend of a glyph pixel of coverage `cover` in `level` over `dst`: both
+    // shares are rounded apart, which is what its text drawing does, to the level.
+    static int scaled(int value, int factor)
+    {
+        const int t = value * factor;
+        return (t + (t >> 8) + 0x80) >> 8;
+    }
     static quint8 blend(int dst, int level, int cover)
     {
-        const int t = level * cover + dst * (255 - cover);
-        return static_cast<quint8>((t + (t >> 8) + 0x80) >> 8);
+        return static_cast<quint8>(scaled(level, cover) + scaled(dst, 255 - cover));
     }
 
     const GlyphAtlas& m_atlas;

@@ -131,7 +131,7 @@ private Q_SLOTS:
         RainField field; // all levels 0, so only the drop lights anything
         field.raindrop[9] = 1;
         for (int row = 2; row <= RainField::kRows; ++row) {
-            field.fadephase = 2; // keep fading out of the way
+            field.fadephase = 1; // the tick makes it 2, which does not fade
             field.rainer();
             QCOMPARE(field.raindrop[9], quint8(row));
             QCOMPARE(field.rainbright[9][row], quint8(240));
@@ -140,7 +140,7 @@ private Q_SLOTS:
         // From 16 the drop ends without writing any cell.
         for (int r = 1; r <= RainField::kRows; ++r)
             field.rainbright[9][r] = 0;
-        field.fadephase = 2;
+        field.fadephase = 1;
         field.rainer();
         QCOMPARE(field.raindrop[9], quint8(0));
         for (int r = 1; r <= RainField::kRows; ++r)
