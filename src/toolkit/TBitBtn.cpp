@@ -39,3 +39,11 @@ void TBitBtn::setGlyph(const QString& resource)
     button()->setIcon(icon);
     button()->setIconSize(QSize(sheet.width() / count, sheet.height()));
 }
+
+void TBitBtn::setNumGlyphs(int count)
+{
+    // The loader sets properties in name order, Glyph before NumGlyphs: cut the sheet again.
+    m_numGlyphs = count;
+    if (!m_glyph.isEmpty())
+        setGlyph(m_glyph);
+}

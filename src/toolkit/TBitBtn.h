@@ -7,13 +7,15 @@
 class TBitBtn : public TButton {
     Q_OBJECT
     Q_PROPERTY(QString Glyph READ Glyph WRITE setGlyph)
-    Q_PROPERTY(int NumGlyphs MEMBER m_numGlyphs)
+    Q_PROPERTY(int NumGlyphs READ NumGlyphs WRITE setNumGlyphs)
 
 public:
     explicit TBitBtn(QWidget* parent = nullptr);
 
     QString Glyph() const { return m_glyph; }
     void setGlyph(const QString& resource);
+    int NumGlyphs() const { return m_numGlyphs; }
+    void setNumGlyphs(int count);
 
 private:
     QString m_glyph;

@@ -107,12 +107,15 @@ void TForm::centreOnScreen()
 
 void TForm::Show()
 {
-    if (!m_shownBefore) {
-        m_shownBefore = true;
-        if (m_position == poScreenCenter)
-            centreOnScreen();
-    }
+    const bool centre = !m_shownBefore && m_position == poScreenCenter;
+    m_shownBefore = true;
+    if (centre)
+        centreOnScreen();
     show();
+    // Where the window system frames the window at once, centre on its real frame rather than
+    // on the guessed one; elsewhere the frame is not known yet and the guess stands.
+    if (centre && frameGeometry().size() != size())
+        centreOnScreen();
     raise();
     activateWindow();
 }

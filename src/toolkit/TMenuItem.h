@@ -14,8 +14,8 @@ class TMenuItem : public TComponent {
 public:
     explicit TMenuItem(QObject* owner = nullptr);
 
-    QString Caption() const { return m_action.text(); }
-    void setCaption(const QString& caption) { m_action.setText(caption); }
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString& caption);
     bool Enabled() const { return m_action.isEnabled(); }
     void setEnabled(bool on) { m_action.setEnabled(on); }
     QAction* action() { return &m_action; }
@@ -27,5 +27,6 @@ public:
     bool bindEvent(const QString& event, QObject* target, int methodIndex) override;
 
 private:
+    QString m_caption;
     QAction m_action;
 };

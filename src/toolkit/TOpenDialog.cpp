@@ -1,5 +1,6 @@
 #include "TOpenDialog.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -38,6 +39,13 @@ QString TOpenDialog::caseBlindPattern(const QString& pattern)
     return out;
 }
 
+namespace {
+QComboBox* filterCombo(const QFileDialog& dialog)
+{
+    return dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+}
+} // namespace
+
 void TOpenDialog::applyFilter(QFileDialog& dialog, int index) const
 {
     // The dialog would read patterns out of the label's parentheses; the patterns are ours.
@@ -46,6 +54,25 @@ void TOpenDialog::applyFilter(QFileDialog& dialog, int index) const
         patterns << caseBlindPattern(p == QLatin1String("*.*") ? QStringLiteral("*") : p);
     if (auto* model = dialog.findChild<QFileSystemModel*>())
         model->setNameFilters(patterns);
+}
+
+void TOpenDialog::setUpFilters(QFileDialog& dialog) const
+{
+    const QStringList labels = filterLabels();
+    dialog.setNameFilters(labels);
+    QComboBox* combo = filterCombo(dialog);
+    // The dialog shows its filters simplified, with runs of blanks made one; the labels are
+    // shown exactly as written, and the entries are told apart by position, not by text.
+    for (int i = 0; combo && i < labels.size() && i < combo->count(); ++i)
+        combo->setItemText(i, labels[i]);
+    const int index = std::clamp(FilterIndex - 1, 0, std::max<int>(0, labels.size() - 1));
+    if (!labels.isEmpty())
+        dialog.selectNameFilter(labels[index]);
+    // The dialog applies its own reading of a label first; ours follows it.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [this, &dialog, combo] {
+        applyFilter(dialog, combo ? combo->currentIndex() : 0);
+    });
+    applyFilter(dialog, index);
 }
 
 bool TOpenDialog::Execute()
@@ -57,15 +84,7 @@ bool TOpenDialog::Execute()
     const bool mustExist = Options.contains(QLatin1String("ofFileMustExist"));
     dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setDefaultSuffix(DefaultExt);
-    const QStringList labels = filterLabels();
-    dialog.setNameFilters(labels);
-    const int index = std::clamp(FilterIndex - 1, 0, std::max<int>(0, labels.size() - 1));
-    if (!labels.isEmpty())
-        dialog.selectNameFilter(labels[index]);
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [this, &dialog](const QString& l) {
-        applyFilter(dialog, static_cast<int>(filterLabels().indexOf(l)));
-    });
-    applyFilter(dialog, index);
+    setUpFilters(dialog);
     if (!FileName.isEmpty()) {
         dialog.setDirectory(QFileInfo(FileName).absolutePath());
         dialog.selectFile(QFileInfo(FileName).fileName());
@@ -75,6 +94,7 @@ bool TOpenDialog::Execute()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     FileName = dialog.selectedFiles().first();
-    FilterIndex = static_cast<int>(labels.indexOf(dialog.selectedNameFilter())) + 1;
+    if (const QComboBox* combo = filterCombo(dialog); combo && combo->currentIndex() >= 0)
+        FilterIndex = combo->currentIndex() + 1;
     return true;
 }

@@ -41,4 +41,5 @@ public:
 
 private:
     void applyFilter(QFileDialog& dialog, int index) const;
+    void setUpFilters(QFileDialog& dialog) const;
 };

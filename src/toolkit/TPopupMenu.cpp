@@ -18,6 +18,11 @@ void TPopupMenu::childEvent(QChildEvent* event)
             m_items.append(item);
             m_menu.addAction(item->action());
         }
+    } else if (event->removed()) {
+        // A removed child may be half destroyed already: compare addresses only.
+        m_items.removeIf([child = event->child()](TMenuItem* item) {
+            return static_cast<QObject*>(item) == child;
+        });
     }
     TComponent::childEvent(event);
 }

@@ -34,7 +34,8 @@ public:
 private:
     void restart();
 
-    QTimer m_timer;
+    // A child, so that it is found with the timer and goes with it.
+    QTimer m_timer{this};
     int m_interval = 1000;
     bool m_enabled = true;
 };

@@ -1,0 +1,118 @@
+// Window sizes: client-size setters keep the top-left corner; the first showing centres the
+// window at the size it has then, and later showings leave it where it is.
+#include "toolkit/TApplication.h"
+#include "toolkit/TForm.h"
+
+#include <QScreen>
+#include <QTest>
+
+class TSizeForm : public TForm {
+    Q_OBJECT
+};
+
+namespace {
+// Twice the distance between the window's outer centre and the screen's centre, per axis, so
+// that odd sizes need no rounding.
+QPoint doubledOffCentre(const QWidget* window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return QPoint(2 * outer.x() + outer.width() - 2 * screen.x() - screen.width(),
+                  2 * outer.y() + outer.height() - 2 * screen.y() - screen.height());
+}
+
+void showAndWait(TForm* form)
+{
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+}
+} // namespace
+
+class TestClientSize : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_app = std::make_unique<TApplication>();
+        m_app->CreateForm(m_form);
+    }
+    void cleanup() { m_app.reset(); }
+
+    void settersKeepTheTopLeftCorner_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QSize>("client");
+        QTest::newRow("ClientWidth") << "ClientWidth" << 271 << QSize(271, 147);
+        QTest::newRow("ClientHeight") << "ClientHeight" << 51 << QSize(435, 51);
+        QTest::newRow("ClientHeight grows") << "ClientHeight" << 300 << QSize(435, 300);
+    }
+    void settersKeepTheTopLeftCorner()
+    {
+        QFETCH(QString, property);
+        QFETCH(int, value);
+        QFETCH(QSize, client);
+        for (const bool shown : {false, true}) {
+            if (shown)
+                showAndWait(m_form);
+            m_form->move(30, 40);
+            const QPoint before = m_form->pos();
+            QVERIFY(m_form->setProperty(property.toLatin1().constData(), value));
+            QCOMPARE(m_form->pos(), before);
+            QCOMPARE(QSize(m_form->ClientWidth(), m_form->ClientHeight()), client);
+            QCOMPARE(m_form->size(), client);
+        }
+    }
+
+    void outerHeightKeepsTheCornerAndTheClientSizeDecides()
+    {
+        showAndWait(m_form);
+        const QPoint corner = m_form->pos();
+        m_form->setHeight(85);
+        QCOMPARE(m_form->pos(), corner);
+        QCOMPARE(m_form->Height(), 85);
+        QCOMPARE(m_form->frameGeometry().height(), 85);
+        m_form->setClientHeight(51);
+        m_form->setClientWidth(271);
+        QCOMPARE(m_form->pos(), corner);
+        QCOMPARE(m_form->size(), QSize(271, 51));
+    }
+
+    void firstShowingCentresAtTheSizeOfThatMoment_data()
+    {
+        QTest::addColumn<QSize>("client");
+        QTest::newRow("layout size") << QSize(435, 147);
+        QTest::newRow("resized before the first showing") << QSize(568, 375);
+    }
+    void firstShowingCentresAtTheSizeOfThatMoment()
+    {
+        QFETCH(QSize, client);
+        m_form->setClientWidth(client.width());
+        m_form->setClientHeight(client.height());
+        showAndWait(m_form);
+        const QPoint off = doubledOffCentre(m_form);
+        QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1,
+                 qPrintable(QStringLiteral("off centre by (%1, %2)/2").arg(off.x()).arg(off.y())));
+        QCOMPARE(m_form->size(), client);
+    }
+
+    void laterShowingsDoNotCentreAgain()
+    {
+        showAndWait(m_form);
+        const QPoint corner = m_form->pos();
+        m_form->setClientHeight(51);
+        m_form->setClientWidth(271);
+        m_form->Hide();
+        showAndWait(m_form);
+        QCOMPARE(m_form->pos(), corner);
+        QVERIFY(doubledOffCentre(m_form) != QPoint(0, 0));
+    }
+
+private:
+    std::unique_ptr<TApplication> m_app;
+    TSizeForm* m_form = nullptr;
+};
+
+QTEST_MAIN(TestClientSize)
+#include "tst_clientsize.moc"

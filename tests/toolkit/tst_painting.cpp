@@ -1,0 +1,155 @@
+// Painting, read back from the window's pixels: bevel edges, the line bevels one pixel thick,
+// the gauge's fill, transparent labels and invisible shapes that still catch the mouse.
+#include "toolkit/TApplication.h"
+#include "toolkit/TForm.h"
+#include "toolkit/TGauge.h"
+#include "toolkit/TLabel.h"
+#include "toolkit/TShape.h"
+
+#include <QImage>
+#include <QTest>
+
+class TPaintForm : public TForm {
+    Q_OBJECT
+    Q_PROPERTY(TShape* Catcher MEMBER Catcher)
+    Q_PROPERTY(TLabel* Label1 MEMBER Label1)
+
+public:
+    Q_INVOKABLE void caught(TObject* Sender, TMouseButton, TShiftState, int X, int Y)
+    {
+        presses << Sender;
+        lastPoint = QPoint(X, Y);
+    }
+
+    TShape* Catcher = nullptr;
+    TLabel* Label1 = nullptr;
+    QList<TObject*> presses;
+    QPoint lastPoint;
+};
+
+namespace {
+const QColor kLight = tk::toQColor(tk::clBtnHighlight);
+const QColor kDark = tk::toQColor(tk::clBtnShadow);
+const QColor kForm(183, 188, 255);         // 16759991
+const QColor kGaugeFore(32, 111, 255);     // 16740128
+const QColor kGaugeBack(167, 200, 254);    // 16697511
+const QColor kGround(211, 225, 250);       // 16441811
+const QColor kUnderneath(255, 0, 0);       // 255
+
+QColor at(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
+} // namespace
+
+class TestPainting : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_app = std::make_unique<TApplication>();
+        m_app->CreateForm(m_form);
+        m_form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        m_image = m_form->grab().toImage();
+    }
+    void cleanup() { m_app.reset(); }
+
+    void bevelEdges_data()
+    {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<QColor>("colour");
+        // Raised line bevels one pixel thick: light along the top and left, dark along the
+        // bottom and right.
+        QTest::newRow("top line, raised") << QPoint(100, 0) << kLight;
+        QTest::newRow("bottom line, raised") << QPoint(100, 50) << kDark;
+        QTest::newRow("left line, raised") << QPoint(0, 25) << kLight;
+        QTest::newRow("right line, raised") << QPoint(270, 25) << kDark;
+        // A lowered box: dark top and left, light bottom and right.
+        QTest::newRow("lowered box, top") << QPoint(100, 6) << kDark;
+        QTest::newRow("lowered box, left") << QPoint(4, 12) << kDark;
+        QTest::newRow("lowered box, bottom") << QPoint(100, 17) << kLight;
+        QTest::newRow("lowered box, right") << QPoint(265, 12) << kLight;
+        // A raised box: light top and left, dark bottom and right, nothing inside.
+        QTest::newRow("raised box, top") << QPoint(100, 51) << kLight;
+        QTest::newRow("raised box, left") << QPoint(0, 65) << kLight;
+        QTest::newRow("raised box, bottom") << QPoint(100, 78) << kDark;
+        QTest::newRow("raised box, right") << QPoint(270, 65) << kDark;
+        QTest::newRow("raised box, inside") << QPoint(100, 65) << kForm;
+        QTest::newRow("between the strips") << QPoint(100, 30) << kForm;
+    }
+    void bevelEdges()
+    {
+        QFETCH(QPoint, point);
+        QFETCH(QColor, colour);
+        QCOMPARE(at(m_image, point.x(), point.y()), colour);
+    }
+
+    void gaugeFillWidth_data()
+    {
+        QTest::addColumn<int>("progress");
+        QTest::addColumn<int>("maxValue");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("fill");
+        QTest::newRow("empty") << 0 << 255 << 260 << 0;
+        QTest::newRow("127 of 255: 49 percent") << 127 << 255 << 260 << 127;
+        QTest::newRow("128 of 255: 50 percent") << 128 << 255 << 260 << 130;
+        QTest::newRow("254 of 255: 99 percent") << 254 << 255 << 260 << 257;
+        QTest::newRow("full") << 255 << 255 << 260 << 260;
+        QTest::newRow("above the maximum") << 300 << 255 << 260 << 260;
+        QTest::newRow("below the minimum") << -5 << 255 << 260 << 0;
+        QTest::newRow("empty range") << 10 << 0 << 260 << 0;
+        QTest::newRow("one percent of 99 px") << 1 << 100 << 99 << 0;
+        QTest::newRow("large values") << 2000000000 << 2000000000 << 260 << 260;
+    }
+    void gaugeFillWidth()
+    {
+        QFETCH(int, progress);
+        QFETCH(int, maxValue);
+        QFETCH(int, width);
+        QFETCH(int, fill);
+        QCOMPARE(TGauge::fillWidth(progress, 0, maxValue, width), fill);
+    }
+
+    void gaugePaintsItsFill()
+    {
+        // Gauge1 at x 5, 260 wide, 127 of 255: 127 pixels filled.
+        QCOMPARE(at(m_image, 5, 12), kGaugeFore);
+        QCOMPARE(at(m_image, 5 + 126, 12), kGaugeFore);
+        QCOMPARE(at(m_image, 5 + 127, 12), kGaugeBack);
+        QCOMPARE(at(m_image, 264, 12), kGaugeBack);
+    }
+
+    void transparentLabelShowsWhatLiesBeneath()
+    {
+        // Label1 covers the ground shape (10, 90, 100 x 40); its text takes the top rows.
+        QCOMPARE(at(m_image, 12, 125), kGround);
+        QCOMPARE(at(m_image, 105, 92), kGround);
+        int dark = 0;
+        for (int y = 90; y < 105; ++y) {
+            for (int x = 10; x < 60; ++x)
+                dark += at(m_image, x, y).lightness() < 100 ? 1 : 0;
+        }
+        QVERIFY2(dark > 10, "the label's text is drawn");
+        // An opaque label fills its box with its colour.
+        QCOMPARE(at(m_image, 125, 100), kGaugeBack);
+    }
+
+    void invisibleShapeDrawsNothingButCatchesPresses()
+    {
+        for (const QPoint p : {QPoint(180, 90), QPoint(229, 119), QPoint(200, 100)})
+            QCOMPARE(at(m_image, p.x(), p.y()), kUnderneath);
+        QTest::mouseClick(m_form->windowHandle(), Qt::LeftButton, {}, QPoint(190, 95));
+        QCOMPARE(m_form->presses, (QList<TObject*>{m_form->Catcher}));
+        QCOMPARE(m_form->lastPoint, QPoint(10, 5));
+    }
+
+private:
+    std::unique_ptr<TApplication> m_app;
+    TPaintForm* m_form = nullptr;
+    QImage m_image;
+};
+
+QTEST_MAIN(TestPainting)
+#include "tst_painting.moc"

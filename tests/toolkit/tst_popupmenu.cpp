@@ -1,0 +1,116 @@
+// The popup menu: items in layout order, disabled items, clicks reaching their handlers,
+// captions shown as written, and the menu's corner where Popup puts it.
+#include "toolkit/TApplication.h"
+#include "toolkit/TForm.h"
+#include "toolkit/TMenuItem.h"
+#include "toolkit/TPopupMenu.h"
+
+#include <QMenu>
+#include <QTest>
+
+class TMenuForm : public TForm {
+    Q_OBJECT
+    Q_PROPERTY(TPopupMenu* PopupMenu1 MEMBER PopupMenu1)
+    Q_PROPERTY(TMenuItem* Song1 MEMBER Song1)
+    Q_PROPERTY(TMenuItem* Song2 MEMBER Song2)
+    Q_PROPERTY(TMenuItem* Song3 MEMBER Song3)
+
+public:
+    Q_INVOKABLE void songClick(TObject* Sender) { clicks << Sender; }
+
+    TPopupMenu* PopupMenu1 = nullptr;
+    TMenuItem* Song1 = nullptr;
+    TMenuItem* Song2 = nullptr;
+    TMenuItem* Song3 = nullptr;
+    QList<TObject*> clicks;
+};
+
+class TestPopupMenu : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_app = std::make_unique<TApplication>();
+        m_app->CreateForm(m_form);
+    }
+    void cleanup() { m_app.reset(); }
+
+    void itemsComeInLayoutOrder()
+    {
+        TPopupMenu* menu = m_form->PopupMenu1;
+        QCOMPARE(menu->Count(), 3);
+        const QList<TMenuItem*> items = {m_form->Song1, m_form->Song2, m_form->Song3};
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(menu->Items(i), items[i]);
+        QCOMPARE(menu->Items(3), nullptr);
+        QCOMPARE(menu->menu()->actions(), (QList<QAction*>{m_form->Song1->action(),
+                                                          m_form->Song2->action(),
+                                                          m_form->Song3->action()}));
+        QCOMPARE(m_form->Song1->Caption(), QStringLiteral("< recent media 1 >"));
+    }
+
+    void itemMadeInCodeJoinsAndLeavesItsMenu()
+    {
+        auto* item = new TMenuItem(m_form->PopupMenu1);
+        QCOMPARE(m_form->PopupMenu1->Count(), 4);
+        QCOMPARE(m_form->PopupMenu1->Items(3), item);
+        QCOMPARE(m_form->PopupMenu1->menu()->actions().value(3), item->action());
+        delete item;
+        QCOMPARE(m_form->PopupMenu1->Count(), 3);
+        QCOMPARE(m_form->PopupMenu1->menu()->actions().size(), 3);
+    }
+
+    void disabledItemCannotBeChosen()
+    {
+        QVERIFY(!m_form->Song2->Enabled());
+        QVERIFY(!m_form->Song2->action()->isEnabled());
+        QVERIFY(m_form->Song1->action()->isEnabled());
+        m_form->Song2->action()->trigger();
+        QVERIFY(m_form->clicks.isEmpty());
+        m_form->Song2->setEnabled(true);
+        m_form->Song2->action()->trigger();
+        QCOMPARE(m_form->clicks, QList<TObject*>{m_form->Song2});
+    }
+
+    void popupPutsItsCornerAtThePointAndClicksReachHandlers()
+    {
+        QMenu* menu = m_form->PopupMenu1->menu();
+        m_form->PopupMenu1->Popup(120, 90);
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QCOMPARE(menu->geometry().topLeft(), QPoint(120, 90));
+
+        // A press on the disabled item does nothing; the enabled one runs its handler.
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(m_form->Song2->action()).center());
+        QVERIFY(m_form->clicks.isEmpty());
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(m_form->Song3->action()).center());
+        QCOMPARE(m_form->clicks, QList<TObject*>{m_form->Song3});
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), 20000);
+    }
+
+    void captionsAreShownAsWritten_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("ampersand") << "Tom & Jerry.mp3";
+        QTest::newRow("ampersand before a letter") << "R&B.wav";
+        QTest::newRow("double ampersand") << "a&&b.mid";
+        QTest::newRow("plain") << "Bazzo Gorble.wav";
+    }
+    void captionsAreShownAsWritten()
+    {
+        QFETCH(QString, caption);
+        m_form->Song1->setCaption(caption);
+        QCOMPARE(m_form->Song1->Caption(), caption);
+        // The text a menu shows: mnemonic markers taken out.
+        QCOMPARE(m_form->Song1->action()->iconText(), caption);
+    }
+
+private:
+    std::unique_ptr<TApplication> m_app;
+    TMenuForm* m_form = nullptr;
+};
+
+QTEST_MAIN(TestPopupMenu)
+#include "tst_popupmenu.moc"
