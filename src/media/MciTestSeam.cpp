@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr int kDefaultOpenBoundMs = 5000;
+constexpr int kDefaultWaitBoundMs = 5000;
 
 struct SeamState {
     QString audioSink;
@@ -10,7 +10,7 @@ struct SeamState {
     bool failurePending = false;
     int failureCode = 0;
     QString failureText;
-    int openBoundMs = kDefaultOpenBoundMs;
+    int waitBoundMs = kDefaultWaitBoundMs;
 };
 
 SeamState& state()
@@ -32,9 +32,9 @@ void MciTestSeam::failNextCommand(int code, const QString& text)
     state().failureText = text;
 }
 
-void MciTestSeam::setOpenBound(int milliseconds)
+void MciTestSeam::setWaitBound(int milliseconds)
 {
-    state().openBoundMs = milliseconds > 0 ? milliseconds : kDefaultOpenBoundMs;
+    state().waitBoundMs = milliseconds > 0 ? milliseconds : kDefaultWaitBoundMs;
 }
 
 void MciTestSeam::reset() { state() = SeamState{}; }
@@ -53,4 +53,4 @@ bool MciTestSeam::takeScriptedFailure(int& code, QString& text)
     return true;
 }
 
-int MciTestSeam::openBound() { return state().openBoundMs; }
+int MciTestSeam::waitBound() { return state().waitBoundMs; }

@@ -13,13 +13,13 @@ public:
     static void useVideoSink(const QString& description);
     // The next command fails with this code; an empty text means the code's own text.
     static void failNextCommand(int code, const QString& text = {});
-    // The longest an open may wait for the file to be ready; 0 restores the default.
-    static void setOpenBound(int milliseconds);
+    // The longest a command (an open above all) waits for the device; 0 restores the default.
+    static void setWaitBound(int milliseconds);
     // Back to the program's own behaviour.
     static void reset();
 
     static QString audioSink();
     static QString videoSink();
     static bool takeScriptedFailure(int& code, QString& text);
-    static int openBound();
+    static int waitBound();
 };

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <functional>
 
@@ -45,6 +46,19 @@ bool fellBackToFake(GstElement* element)
 
 } // namespace
 
+// Movies show in a window of ours, handed to the sink as an X window. Without X (Qt's
+// offscreen platform in tests and headless runs) the pictures go nowhere, but in time, so a
+// movie still plays to its end.
+QString PipelineBuilder::videoSinkDescription()
+{
+    const QString forTests = MciTestSeam::videoSink();
+    if (!forTests.isEmpty())
+        return forTests;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return {};
+    return QStringLiteral("fakesink sync=true");
+}
+
 bool PipelineBuilder::isRawFile(const QString& path)
 {
     return QFileInfo(path).suffix().compare(QLatin1String("raw"), Qt::CaseInsensitive) == 0;
@@ -85,11 +99,8 @@ GstRef<GstElement> PipelineBuilder::buildPlaybin(const QString& path, GstElement
     if (!playbin || !uri)
         return {};
     g_object_set(playbin.get(), "uri", uri.get(), "audio-sink", audioSink, nullptr);
-    const QString videoSink = MciTestSeam::videoSink();
-    if (!videoSink.isEmpty()) {
-        GstRef<GstElement> sink = makeSink(videoSink, "autovideosink");
-        g_object_set(playbin.get(), "video-sink", sink.get(), nullptr);
-    }
+    GstRef<GstElement> videoSink = makeSink(videoSinkDescription(), "autovideosink");
+    g_object_set(playbin.get(), "video-sink", videoSink.get(), nullptr);
     return playbin;
 }
 

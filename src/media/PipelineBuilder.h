@@ -24,6 +24,8 @@ public:
     static bool audioOutputMissing(GstElement* audioSink);
 
 private:
+    // Empty: the automatic video sink.
+    static QString videoSinkDescription();
     static media::GstRef<GstElement> makeSink(const QString& description, const char* fallback);
     static media::GstRef<GstElement> buildPlaybin(const QString& path, GstElement* audioSink);
     static media::GstRef<GstElement> buildRaw(const QString& path, GstElement* audioSink);

@@ -1,0 +1,98 @@
+// Figures for the player's device: how long an open takes until the file is ready to play,
+// and what one progress poll (mode, position, length) costs. Prints medians; the files it
+// measures live in a temporary folder that goes when it ends.
+#include "../../tests/media/MediaFixtures.h"
+#include "media/MciTestSeam.h"
+#include "media/TMediaPlayer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 9;
+constexpr int kPollsPerRun = 2000;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double openMs(TMediaPlayer& player, const QString& path)
+{
+    player.FileName = path;
+    QElapsedTimer clock;
+    clock.start();
+    player.Open();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+void benchOpen(const char* label, const QString& path)
+{
+    TMediaPlayer player;
+    const double first = openMs(player, path);
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i)
+        times.push_back(openMs(player, path));
+    std::printf("open to ready, %-4s first %7.2f ms   median of %d %7.2f ms\n", label, first,
+                kRuns, median(times));
+}
+
+double pollUs(TMediaPlayer& player)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kPollsPerRun; ++i) {
+        player.Mode();
+        player.Position();
+        player.Length();
+    }
+    return double(clock.nsecsElapsed()) / 1e3 / kPollsPerRun;
+}
+
+void benchPoll(const QString& path)
+{
+    TMediaPlayer player;
+    player.FileName = path;
+    player.Open();
+    std::vector<double> stopped;
+    std::vector<double> playing;
+    for (int i = 0; i < kRuns; ++i)
+        stopped.push_back(pollUs(player));
+    player.Play();
+    for (int i = 0; i < kRuns; ++i)
+        playing.push_back(pollUs(player));
+    player.Stop();
+    std::printf("one Mode+Position+Length poll: stopped %6.2f us   playing %6.2f us\n",
+                median(stopped), median(playing));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Time-keeping silent output: the same work as a sound card, without needing one.
+    MciTestSeam::useAudioSink(QStringLiteral("fakesink sync=true"));
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("tone.wav"));
+    const QString mp3 = dir.filePath(QStringLiteral("tone.mp3"));
+    if (!fixtures::writeWav(wav, 3000) || !fixtures::makeMp3(mp3, 3000)) {
+        std::fprintf(stderr, "could not make the sample files\n");
+        return 1;
+    }
+    benchOpen("WAV", wav);
+    benchOpen("MP3", mp3);
+    benchPoll(wav);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident memory %.1f MiB\n", double(usage.ru_maxrss) / 1024.0);
+    return 0;
+}

@@ -1,0 +1,80 @@
+// The one media device behind the player bar: opens one file at a time and plays, stops and
+// seeks it. Every command leaves a result (code and text) for the bar to report; positions
+// and lengths are milliseconds. Everything here runs on the UI thread.
+#pragma once
+
+#include "MciErrors.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class DeviceSession;
+class VideoWindow;
+typedef struct _GstBus GstBus;
+typedef struct _GstMessage GstMessage;
+
+class MciDevice {
+public:
+    enum class Mode { Stopped, Playing, Paused };
+
+    MciDevice();
+    ~MciDevice();
+    MciDevice(const MciDevice&) = delete;
+    MciDevice& operator=(const MciDevice&) = delete;
+
+    bool isOpen() const { return m_session != nullptr; }
+    int id() const { return m_id; }
+    // The mode as last set by a command or by the end of playback; sends nothing.
+    Mode state() const { return m_mode; }
+    int resultCode() const { return m_code; }
+    QString resultText() const;
+
+    // Commands; each one replaces the result.
+    bool open(const QString& path);
+    void close();
+    void play(bool wait, bool autoRewind);
+    void pause(bool wait);
+    void stop();
+    void stepBack();
+    Mode mode();
+    int position();
+    int length();
+    // Seeks to the start and waits; the result stays as it was.
+    void rewind();
+
+    // Called on the UI thread when playback has reached the end or failed on its way.
+    std::function<void()> onEnded;
+
+private:
+    bool scripted();
+    void setResult(MciCode code, const QString& text = {});
+    void release();
+    bool start(const QString& path);
+    void adopt(std::unique_ptr<DeviceSession> session, std::unique_ptr<VideoWindow> window,
+               const QString& path, unsigned bitrate);
+    qint64 currentLength() const;
+    qint64 currentPosition();
+    bool atItsEnd();
+    bool seekStart();
+
+    static int onBusMessage(GstBus* bus, GstMessage* message, void* device);
+    void onEndOfStream();
+    void onPlaybackError(GstMessage* message);
+    void onDurationChanged();
+
+    // The window goes after the session, whose sink may still draw into it.
+    std::unique_ptr<VideoWindow> m_window;
+    std::unique_ptr<DeviceSession> m_session;
+    int m_id = 0;
+    int m_code = 0;
+    QString m_text;
+    Mode m_mode = Mode::Stopped;
+    bool m_atEnd = false;
+    bool m_hasVideo = false;
+    qint64 m_length = 0;
+    qint64 m_lastPosition = 0;
+    qint64 m_sizeLength = -1; // .RAW: the length follows from the file size alone
+    qint64 m_estimate = 0; // from the bitrate, until GStreamer knows the duration
+};

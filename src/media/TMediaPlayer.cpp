@@ -1,0 +1,327 @@
+#include "TMediaPlayer.h"
+
+#include "EMCIDeviceError.h"
+#include "MciDevice.h"
+#include "PlayerBarGeometry.h"
+#include "PlayerBarPainter.h"
+#include "toolkit/FormLoader.h"
+#include "toolkit/Guard.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int kDefaultWidth = 141;
+constexpr int kDefaultHeight = 20;
+
+// The sets that AutoEnable chooses: what makes sense for a device in each state.
+constexpr int kAutoClosed = 1 << btEject;
+constexpr int kAutoStopped = (1 << btPlay) | (1 << btNext) | (1 << btPrev) | (1 << btStep) |
+                             (1 << btBack) | (1 << btRecord) | (1 << btEject);
+constexpr int kAutoPlaying = (1 << btPause) | (1 << btStop) | (1 << btNext) | (1 << btPrev) |
+                             (1 << btStep) | (1 << btBack) | (1 << btEject);
+
+// Layouts create the player by its class name, like the toolkit's own components.
+const bool g_registered = [] {
+    FormLoader::registerClass<TMediaPlayer>(QStringLiteral("TMediaPlayer"));
+    return true;
+}();
+
+} // namespace
+
+TMediaPlayer::TMediaPlayer(QWidget* parent)
+    : TControl(parent), m_device(std::make_unique<MciDevice>())
+{
+    resize(kDefaultWidth, kDefaultHeight);
+    setTabStop(true); // the bar takes the keyboard focus: Space and the arrow keys
+    setFocusPolicy(Qt::StrongFocus);
+    m_device->onEnded = [this] {
+        autoEnable();
+        update();
+    };
+}
+
+TMediaPlayer::~TMediaPlayer()
+{
+    m_device->close();
+}
+
+void TMediaPlayer::setVisibleButtons(int set)
+{
+    m_visibleButtons = set & 511;
+    m_focusIndex = playerbar::moveFocus(m_focusIndex, 0, visibleCount());
+    update();
+}
+
+void TMediaPlayer::setColoredButtons(int set)
+{
+    m_coloredButtons = set & 511;
+    update();
+}
+
+void TMediaPlayer::setEnabledButtons(int set)
+{
+    m_enabledButtons = set & 511;
+    update();
+}
+
+void TMediaPlayer::Open()
+{
+    takeWait(); // an open always waits, within its bound
+    const bool opened = m_device->open(FileName);
+    autoEnable();
+    if (!opened)
+        throw EMCIDeviceError(ErrorMessage());
+}
+
+void TMediaPlayer::Close()
+{
+    takeWait();
+    m_device->close();
+    autoEnable();
+}
+
+void TMediaPlayer::Play()
+{
+    requireDevice();
+    m_device->play(takeWait(), AutoRewind);
+    autoEnable();
+}
+
+void TMediaPlayer::Pause()
+{
+    requireDevice();
+    m_device->pause(takeWait());
+    autoEnable();
+}
+
+void TMediaPlayer::Stop()
+{
+    requireDevice();
+    takeWait(); // a stop always waits
+    m_device->stop();
+    autoEnable();
+}
+
+void TMediaPlayer::Rewind()
+{
+    requireDevice();
+    takeWait();
+    m_device->rewind();
+}
+
+void TMediaPlayer::Back()
+{
+    requireDevice();
+    takeWait();
+    m_device->stepBack();
+}
+
+// With no device open there is nobody to ask: the answer is "not ready" and nothing is sent,
+// so the text of a failed open survives the progress timer's polling.
+TMPModes TMediaPlayer::Mode()
+{
+    if (!m_device->isOpen())
+        return mpNotReady;
+    switch (m_device->mode()) {
+    case MciDevice::Mode::Playing: return mpPlaying;
+    case MciDevice::Mode::Paused: return mpPaused;
+    case MciDevice::Mode::Stopped: break;
+    }
+    return mpStopped;
+}
+
+int TMediaPlayer::Position()
+{
+    return m_device->isOpen() ? m_device->position() : 0;
+}
+
+int TMediaPlayer::Length()
+{
+    requireDevice();
+    return m_device->length();
+}
+
+int TMediaPlayer::Error() const { return m_device->resultCode(); }
+
+QString TMediaPlayer::ErrorMessage() const { return m_device->resultText(); }
+
+int TMediaPlayer::DeviceID() const { return m_device->id(); }
+
+bool TMediaPlayer::bindEvent(const QString& event, QObject* target, int methodIndex)
+{
+    if (event != QLatin1String("OnClick"))
+        return TControl::bindEvent(event, target, methodIndex);
+    OnClick = tk::methodHandler<TObject*, TMPBtnType, bool&>(target, methodIndex);
+    return true;
+}
+
+void TMediaPlayer::Click(TMPBtnType button)
+{
+    m_pressedIndex = -1;
+    m_down = false;
+    repaint(); // raised again before the handler runs, which may hold the thread for long
+    // One guard around both: an exception from the handler also skips the default action.
+    tk::guarded([&] {
+        bool doDefault = true;
+        if (OnClick)
+            OnClick(this, button, doDefault);
+        if (doDefault)
+            runDefault(button);
+    });
+}
+
+TMPBtnType TMediaPlayer::FocusedButton() const
+{
+    return static_cast<TMPBtnType>(valueAt(m_focusIndex));
+}
+
+void TMediaPlayer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), tk::toQColor(tk::clBtnFace));
+    for (int i = 0; i < visibleCount(); ++i) {
+        const int value = valueAt(i);
+        const bool down = i == m_pressedIndex && m_down;
+        const auto look = !isEnabledButton(value)          ? playerbar::GlyphLook::Disabled
+                          : (m_coloredButtons >> value) & 1 ? playerbar::GlyphLook::Coloured
+                                                            : playerbar::GlyphLook::Plain;
+        playerbar::paintButtonFace(painter, rectAt(i), down);
+        playerbar::paintGlyph(painter, rectAt(i), value, look, down);
+        if (hasFocus() && i == m_focusIndex)
+            playerbar::paintFocus(painter, rectAt(i));
+    }
+}
+
+void TMediaPlayer::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        press(event->position().toPoint());
+}
+
+// The second press of a double click arrives as a double-click event: it counts as a press.
+void TMediaPlayer::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        press(event->position().toPoint());
+}
+
+void TMediaPlayer::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressedIndex < 0)
+        return;
+    const bool inside = rectAt(m_pressedIndex).contains(event->position().toPoint());
+    if (inside != m_down) {
+        m_down = inside;
+        update();
+    }
+}
+
+void TMediaPlayer::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || m_pressedIndex < 0)
+        return;
+    const int value = valueAt(m_pressedIndex);
+    const bool click = m_down && isEnabledButton(value);
+    m_pressedIndex = -1;
+    m_down = false;
+    if (click)
+        Click(static_cast<TMPBtnType>(value));
+    else
+        update();
+}
+
+void TMediaPlayer::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        m_focusIndex = playerbar::moveFocus(m_focusIndex, event->key() == Qt::Key_Left ? -1 : 1,
+                                            visibleCount());
+        update();
+        break;
+    case Qt::Key_Space:
+        if (visibleCount() > 0 && isEnabledButton(valueAt(m_focusIndex)))
+            Click(FocusedButton());
+        break;
+    default:
+        TControl::keyPressEvent(event);
+    }
+}
+
+void TMediaPlayer::focusInEvent(QFocusEvent* event)
+{
+    TControl::focusInEvent(event);
+    update();
+}
+
+void TMediaPlayer::focusOutEvent(QFocusEvent* event)
+{
+    TControl::focusOutEvent(event);
+    update();
+}
+
+int TMediaPlayer::visibleCount() const
+{
+    return int(playerbar::visibleButtons(m_visibleButtons).size());
+}
+
+int TMediaPlayer::valueAt(int index) const
+{
+    const QList<int> buttons = playerbar::visibleButtons(m_visibleButtons);
+    return index >= 0 && index < buttons.size() ? buttons[index] : btPlay;
+}
+
+QRect TMediaPlayer::rectAt(int index) const
+{
+    return playerbar::buttonRect(index, visibleCount(), size());
+}
+
+void TMediaPlayer::press(const QPoint& pos)
+{
+    const int index = playerbar::buttonAt(pos.x(), visibleCount(), width());
+    if (index < 0 || !isEnabledButton(valueAt(index)))
+        return;
+    m_pressedIndex = index;
+    m_focusIndex = index;
+    m_down = true;
+    update();
+}
+
+void TMediaPlayer::runDefault(TMPBtnType button)
+{
+    // Record never records and eject opens no door: this player has neither.
+    switch (button) {
+    case btPlay: Play(); break;
+    case btPause: Pause(); break;
+    case btStop: Stop(); break;
+    case btBack: Back(); break;
+    default: break;
+    }
+}
+
+void TMediaPlayer::requireDevice() const
+{
+    if (!m_device->isOpen())
+        throw EMCIDeviceError(QStringLiteral("No MCI device open"));
+}
+
+bool TMediaPlayer::takeWait()
+{
+    const bool wait = Wait;
+    Wait = false;
+    return wait;
+}
+
+void TMediaPlayer::autoEnable()
+{
+    if (!AutoEnable)
+        return;
+    if (!m_device->isOpen())
+        setEnabledButtons(kAutoClosed);
+    else
+        setEnabledButtons(m_device->state() == MciDevice::Mode::Playing ? kAutoPlaying
+                                                                         : kAutoStopped);
+}

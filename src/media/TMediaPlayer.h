@@ -1,0 +1,105 @@
+// The media player component: a bar of player buttons drawn by us, and the one media device
+// behind it. Device operations follow the media control interface the program was written
+// for: each command leaves a result code and its text, operations that need a device raise
+// EMCIDeviceError "No MCI device open" when none is open, and Wait applies to one command.
+#pragma once
+
+#include "toolkit/TControl.h"
+#include "toolkit/Types.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+enum TMPBtnType { btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject };
+enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
+
+using TMPBtnClickEvent =
+    std::function<void(TObject* Sender, TMPBtnType Button, bool& DoDefault)>;
+
+class MciDevice;
+
+class TMediaPlayer : public TControl {
+    Q_OBJECT
+    Q_PROPERTY(int VisibleButtons READ VisibleButtons WRITE setVisibleButtons)
+    Q_PROPERTY(int ColoredButtons READ ColoredButtons WRITE setColoredButtons)
+    Q_PROPERTY(int EnabledButtons READ EnabledButtons WRITE setEnabledButtons)
+    Q_PROPERTY(bool AutoEnable MEMBER AutoEnable)
+    Q_PROPERTY(bool AutoRewind MEMBER AutoRewind)
+    Q_PROPERTY(bool AutoOpen MEMBER AutoOpen)
+    Q_PROPERTY(bool Shareable MEMBER Shareable)
+    Q_PROPERTY(QString FileName MEMBER FileName)
+    Q_PROPERTY(bool Wait MEMBER Wait)
+
+public:
+    explicit TMediaPlayer(QWidget* parent = nullptr);
+    ~TMediaPlayer() override;
+
+    int VisibleButtons() const { return m_visibleButtons; }
+    void setVisibleButtons(int set);
+    int ColoredButtons() const { return m_coloredButtons; }
+    void setColoredButtons(int set);
+    int EnabledButtons() const { return m_enabledButtons; }
+    void setEnabledButtons(int set);
+
+    // Device operations.
+    void Open();
+    void Close();
+    void Play();
+    void Pause();
+    void Stop();
+    void Rewind();
+    void Back(); // one frame back; a sound device does not support it
+    TMPModes Mode();
+    int Position();
+    int Length();
+    int Error() const;
+    QString ErrorMessage() const;
+    int DeviceID() const;
+
+    // Layouts bind "OnClick" to a handler (TObject*, TMPBtnType, bool& DoDefault).
+    bool bindEvent(const QString& event, QObject* target, int methodIndex) override;
+
+    // A click on a button: OnClick first, then the default action unless it was declined.
+    void Click(TMPBtnType button);
+    // The visible button that the keyboard acts on, by value.
+    TMPBtnType FocusedButton() const;
+
+    bool AutoEnable = true;
+    bool AutoRewind = true;
+    bool AutoOpen = false; // the program opens every file itself
+    bool Shareable = false;
+    QString FileName;
+    bool Wait = false; // the next command waits for completion; reset by that command
+    TMPBtnClickEvent OnClick;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    bool isEnabledButton(int value) const { return (m_enabledButtons >> value) & 1; }
+    int visibleCount() const;
+    int valueAt(int index) const;
+    QRect rectAt(int index) const;
+    void press(const QPoint& pos);
+    void runDefault(TMPBtnType button);
+    void requireDevice() const;
+    bool takeWait();
+    void autoEnable();
+
+    std::unique_ptr<MciDevice> m_device;
+    int m_visibleButtons = 453;
+    int m_coloredButtons = 383;
+    int m_enabledButtons = 511;
+    int m_focusIndex = 0;
+    int m_pressedIndex = -1;
+    bool m_down = false;
+};

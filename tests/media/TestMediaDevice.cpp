@@ -1,0 +1,232 @@
+// The player's device on short WAV tones: open, play, stop, rewind, the end of a file, and
+// which operations replace the result code.
+#include "MediaFixtures.h"
+#include "media/EMCIDeviceError.h"
+#include "media/MciTestSeam.h"
+#include "media/TMediaPlayer.h"
+
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+namespace {
+const QString kSuccess = QStringLiteral("The specified command was carried out.");
+const QString kNoDevice = QStringLiteral("No MCI device open");
+constexpr int kToneMs = 1000;
+} // namespace
+
+class TestMediaDevice : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_tone;
+
+    void openTone(TMediaPlayer& player)
+    {
+        player.FileName = m_tone;
+        player.Open();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_tone = m_dir.filePath(QStringLiteral("tone.wav"));
+        QVERIFY(fixtures::writeWav(m_tone, kToneMs));
+    }
+
+    void init() { MciTestSeam::useAudioSink(QStringLiteral("fakesink sync=true")); }
+    void cleanup() { MciTestSeam::reset(); }
+
+    void openLeavesDeviceStoppedAtStart()
+    {
+        TMediaPlayer player;
+        QCOMPARE(player.DeviceID(), 0);
+        openTone(player);
+        QVERIFY(player.DeviceID() != 0);
+        QCOMPARE(player.Mode(), mpStopped);
+        QCOMPARE(player.Position(), 0);
+        QVERIFY(qAbs(player.Length() - kToneMs) <= 20);
+        QCOMPARE(player.Error(), 0);
+        QCOMPARE(player.ErrorMessage(), kSuccess);
+    }
+
+    void stopKeepsPositionAndPlayResumesThere()
+    {
+        TMediaPlayer player;
+        openTone(player);
+        player.Play();
+        QCOMPARE(player.Mode(), mpPlaying);
+        QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 200, 3000);
+        player.Stop();
+        QCOMPARE(player.Mode(), mpStopped);
+        const int stoppedAt = player.Position();
+        QVERIFY(stoppedAt >= 200 && stoppedAt < kToneMs);
+        player.Play();
+        QVERIFY(player.Position() >= stoppedAt);
+        player.Stop();
+    }
+
+    void rewindGoesToStartWhilePlaying()
+    {
+        TMediaPlayer player;
+        openTone(player);
+        player.Play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 200, 3000);
+        player.Rewind();
+        QCOMPARE(player.Mode(), mpStopped);
+        QCOMPARE(player.Position(), 0);
+    }
+
+    void endLeavesDeviceStoppedAtItsEndAndPlayRewinds()
+    {
+        TMediaPlayer player;
+        openTone(player);
+        player.Play();
+        QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), mpStopped, 5000);
+        QCOMPARE(player.Position(), player.Length());
+        player.Play();
+        QCOMPARE(player.Mode(), mpPlaying);
+        QVERIFY(player.Position() < kToneMs / 2);
+        player.Stop();
+    }
+
+    void playAtEndWithoutAutoRewindStaysAtEnd()
+    {
+        MciTestSeam::useAudioSink(QStringLiteral("fakesink sync=false"));
+        TMediaPlayer player;
+        player.AutoRewind = false;
+        openTone(player);
+        player.Play();
+        QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), mpStopped, 5000);
+        player.Play();
+        QVERIFY(player.Position() >= player.Length() - 50);
+    }
+
+    void commandsReplaceTheResultCode_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("replaces");
+        QTest::newRow("mode query") << "mode" << true;
+        QTest::newRow("position query") << "position" << true;
+        QTest::newRow("length query") << "length" << true;
+        QTest::newRow("stop") << "stop" << true;
+        QTest::newRow("play") << "play" << true;
+        QTest::newRow("open") << "open" << true;
+        QTest::newRow("rewind") << "rewind" << false;
+        QTest::newRow("file name") << "filename" << false;
+        QTest::newRow("wait flag") << "wait" << false;
+        QTest::newRow("enabled set") << "enabled" << false;
+        QTest::newRow("error text") << "text" << false;
+    }
+
+    void commandsReplaceTheResultCode()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, replaces);
+        const std::map<QString, std::function<void(TMediaPlayer&)>> operations{
+            {"mode", [](TMediaPlayer& p) { p.Mode(); }},
+            {"position", [](TMediaPlayer& p) { p.Position(); }},
+            {"length", [](TMediaPlayer& p) { p.Length(); }},
+            {"stop", [](TMediaPlayer& p) { p.Stop(); }},
+            {"play", [](TMediaPlayer& p) { p.Play(); }},
+            {"open", [](TMediaPlayer& p) { p.Open(); }},
+            {"rewind", [](TMediaPlayer& p) { p.Rewind(); }},
+            {"filename", [](TMediaPlayer& p) { p.FileName = QStringLiteral("/nowhere.wav"); }},
+            {"wait", [](TMediaPlayer& p) { p.Wait = true; }},
+            {"enabled", [](TMediaPlayer& p) { p.setEnabledButtons(384); }},
+            {"text", [](TMediaPlayer& p) { p.ErrorMessage(); }},
+        };
+        TMediaPlayer player;
+        openTone(player);
+        // A scripted failure of a query leaves a code that has no text.
+        MciTestSeam::failNextCommand(4242);
+        player.Mode();
+        QCOMPARE(player.Error(), 4242);
+        QCOMPARE(player.ErrorMessage(), QStringLiteral("Unknown error code"));
+        operations.at(operation)(player);
+        QCOMPARE(player.Error(), replaces ? 0 : 4242);
+    }
+
+    void scriptedFailureOfOpenRaisesItsText()
+    {
+        TMediaPlayer player;
+        openTone(player);
+        MciTestSeam::failNextCommand(300, QStringLiteral("The device is out of sorts."));
+        try {
+            player.Open();
+            QFAIL("the open should have failed");
+        } catch (const EMCIDeviceError& e) {
+            QCOMPARE(e.Message, QStringLiteral("The device is out of sorts."));
+        }
+        QCOMPARE(player.Error(), 300);
+        QCOMPARE(player.DeviceID(), 0);
+    }
+
+    void operationsNeedingADeviceRaiseWithoutOne_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char* name : {"stop", "play", "rewind", "length", "pause", "back"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void operationsNeedingADeviceRaiseWithoutOne()
+    {
+        QFETCH(QString, operation);
+        const std::map<QString, std::function<void(TMediaPlayer&)>> operations{
+            {"stop", [](TMediaPlayer& p) { p.Stop(); }},
+            {"play", [](TMediaPlayer& p) { p.Play(); }},
+            {"rewind", [](TMediaPlayer& p) { p.Rewind(); }},
+            {"length", [](TMediaPlayer& p) { p.Length(); }},
+            {"pause", [](TMediaPlayer& p) { p.Pause(); }},
+            {"back", [](TMediaPlayer& p) { p.Back(); }},
+        };
+        TMediaPlayer player;
+        openTone(player);
+        player.Close();
+        QCOMPARE(player.DeviceID(), 0);
+        MciTestSeam::failNextCommand(4242);
+        player.Mode(); // no device: nothing is sent, so the script stays armed
+        player.Position();
+        QCOMPARE(player.Error(), 0);
+        try {
+            operations.at(operation)(player);
+            QFAIL("the operation should have raised");
+        } catch (const EMCIDeviceError& e) {
+            QCOMPARE(e.Message, kNoDevice);
+        }
+        QCOMPARE(player.Mode(), mpNotReady);
+        QCOMPARE(player.Position(), 0);
+        QCOMPARE(player.Error(), 0);
+    }
+
+    void waitAppliesToOneCommand()
+    {
+        TMediaPlayer player;
+        openTone(player);
+        player.Wait = true;
+        player.Mode(); // a query is not the command that waits
+        QVERIFY(player.Wait);
+        player.Play();
+        QVERIFY(!player.Wait);
+        QCOMPARE(player.Mode(), mpPlaying);
+        player.Stop();
+    }
+
+    void openingAnotherFileClosesTheFirst()
+    {
+        TMediaPlayer player;
+        openTone(player);
+        const int first = player.DeviceID();
+        player.Play();
+        openTone(player);
+        QVERIFY(player.DeviceID() != first);
+        QCOMPARE(player.Mode(), mpStopped);
+        QCOMPARE(player.Position(), 0);
+    }
+};
+
+QTEST_MAIN(TestMediaDevice)
+#include "TestMediaDevice.moc"
