@@ -52,18 +52,18 @@ QImage makeCriticalTitle()
 
     QImage halo = layer(size, text, QColor(20, 255, 60), 4);
     blur(halo, 9);
-    addLayer(image, halo, 1.6);
+    addLayer(image, halo, 1.2);
     QImage inner = layer(size, text, QColor(60, 255, 90), 1.5);
     blur(inner, 3);
-    addLayer(image, inner, 1.2);
+    addLayer(image, inner, 0.9);
 
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient fill(0, 0, 0, size.height());
-    fill.setColorAt(0.0, QColor(170, 255, 170));
-    fill.setColorAt(0.5, QColor(90, 255, 110));
-    fill.setColorAt(1.0, QColor(150, 255, 150));
-    p.setPen(QPen(QColor(40, 230, 70), 1.0));
+    fill.setColorAt(0.0, QColor(200, 255, 200));
+    fill.setColorAt(0.5, QColor(110, 255, 120));
+    fill.setColorAt(1.0, QColor(180, 255, 180));
+    p.setPen(QPen(QColor(0, 150, 30), 1.2));
     p.setBrush(fill);
     p.drawPath(text);
     p.end();

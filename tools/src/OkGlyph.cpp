@@ -13,31 +13,26 @@ namespace {
 const QRgb kBackground = qRgb(0, 128, 128);
 const QColor kFace(192, 192, 192);  // the button face that edge pixels are blended towards
 
-// The glyph drawn antialiased on transparency, 16 x 16.
+// The glyph drawn antialiased on transparency, 16 x 16: a white disc with a black exclamation
+// mark on the pixel grid, crossed by the red stroke and ringed in red.
 QImage drawGlyph()
 {
     QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    // Exclamation mark: a tapering bar and a dot.
-    QPainterPath bar;
-    bar.moveTo(6.6, 2.6);
-    bar.lineTo(9.4, 2.6);
-    bar.lineTo(8.6, 10.0);
-    bar.lineTo(7.4, 10.0);
-    bar.closeSubpath();
+    const QRectF ring(1.5, 1.5, 13, 13);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
-    p.drawPath(bar);
-    p.drawEllipse(QRectF(6.6, 11.2, 2.8, 2.8));
-    // The red ring and its stroke from upper left to lower right.
+    p.setBrush(Qt::white);
+    p.drawEllipse(ring);
+    p.fillRect(QRect(7, 3, 2, 7), Qt::black);
+    p.fillRect(QRect(7, 11, 2, 2), Qt::black);
     const QColor red(220, 20, 20);
+    p.setPen(QPen(red, 2.0, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(3.9, 3.9), QPointF(12.1, 12.1));
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(red, 2.2));
-    p.drawEllipse(QRectF(1.6, 1.6, 12.8, 12.8));
-    p.setPen(QPen(red, 2.2, Qt::SolidLine, Qt::FlatCap));
-    p.drawLine(QPointF(3.6, 3.6), QPointF(12.4, 12.4));
+    p.setPen(QPen(red, 2.0));
+    p.drawEllipse(ring);
     return image;
 }
 
@@ -58,7 +53,7 @@ QImage onBackground(const QImage &glyph, bool grey)
             int b = int(qBlue(px) * a + kFace.blue() * (1 - a) + 0.5);
             if (grey) {
                 // Washed-out grey: luminance squeezed into the light half.
-                const int l = 110 + (r * 30 + g * 59 + b * 11) * 70 / 25500;
+                const int l = 88 + (r * 30 + g * 59 + b * 11) * 45 / 10000;
                 r = g = b = l;
             }
             out.setPixel(x, y, qRgb(r, g, b));

@@ -123,6 +123,19 @@ QList<QRgb> medianCut(const QImage &image, const QuantizeOptions &options)
     return palette;
 }
 
+using Error = std::array<double, 3>;
+
+// Floyd-Steinberg: spreads what the chosen entry missed over the pixels still to come.
+void diffuse(const Error &e, int x, QList<Error> &row, QList<Error> &next)
+{
+    for (int c = 0; c < 3; ++c) {
+        row[x + 2][c] += e[c] * 7 / 16;
+        next[x][c] += e[c] * 3 / 16;
+        next[x + 1][c] += e[c] * 5 / 16;
+        next[x + 2][c] += e[c] * 1 / 16;
+    }
+}
+
 } // namespace
 
 QImage quantize(const QImage &source, const QuantizeOptions &options)
@@ -132,30 +145,22 @@ QImage quantize(const QImage &source, const QuantizeOptions &options)
     QImage out(image.size(), QImage::Format_Indexed8);
     out.setColorTable(palette);
     const int w = image.width();
-    QList<std::array<double, 3>> err(w + 2), next(w + 2);
+    QList<Error> err(w + 2), next(w + 2);  // error carried into this row and the next
     for (int y = 0; y < image.height(); ++y) {
-        std::fill(next.begin(), next.end(), std::array<double, 3>{});
+        std::fill(next.begin(), next.end(), Error{});
         const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         uchar *dst = out.scanLine(y);
         for (int x = 0; x < w; ++x) {
-            std::array<double, 3> want{double(qRed(row[x])), double(qGreen(row[x])),
-                                       double(qBlue(row[x]))};
+            Error want{double(qRed(row[x])), double(qGreen(row[x])), double(qBlue(row[x]))};
             for (int c = 0; c < 3; ++c)
                 want[c] = std::clamp(want[c] + (options.dither ? err[x + 1][c] : 0.0), 0.0, 255.0);
             const int index = nearestIndex(palette, int(want[0] + 0.5), int(want[1] + 0.5),
                                            int(want[2] + 0.5));
             dst[x] = uchar(index);
-            if (!options.dither)
-                continue;
             const QRgb got = palette[index];
-            const std::array<double, 3> e{want[0] - qRed(got), want[1] - qGreen(got),
-                                          want[2] - qBlue(got)};
-            for (int c = 0; c < 3; ++c) {
-                err[x + 2][c] += e[c] * 7 / 16;
-                next[x][c] += e[c] * 3 / 16;
-                next[x + 1][c] += e[c] * 5 / 16;
-                next[x + 2][c] += e[c] * 1 / 16;
-            }
+            if (options.dither)
+                diffuse({want[0] - qRed(got), want[1] - qGreen(got), want[2] - qBlue(got)}, x,
+                        err, next);
         }
         std::swap(err, next);
     }

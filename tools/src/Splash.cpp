@@ -81,7 +81,23 @@ const QColor kLetterColours[] = {
     {90, 150, 255}, {190, 110, 255}, {255, 100, 205}, {255, 255, 255},
 };
 
-// Each letter in its own colour, tilted and bounced a little, with outline and shadow.
+// A letter with a drop shadow, a dark outline and a fill lighter at the top.
+void drawLetter(QPainter &p, const QPainterPath &glyph, const QColor &base, double baseline)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 150));
+    p.drawPath(glyph.translated(2, 3));
+    p.setPen(QPen(QColor(10, 20, 12), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(glyph);
+    QLinearGradient fill(0, baseline - 30, 0, baseline + 4);
+    fill.setColorAt(0, base.lighter(118));
+    fill.setColorAt(1, base);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawPath(glyph);
+}
+
+// Each letter in its own colour, tilted and bounced a little.
 void drawTitle(QPainter &p, double baseline)
 {
     QFont font(QStringLiteral("Comic Neue"));
@@ -107,18 +123,7 @@ void drawTitle(QPainter &p, double baseline)
         t.translate(x + advance / 2, baseline + rng.range(-3, 3));
         t.rotate(rng.range(-7, 7));
         glyph = t.map(glyph);
-        const QColor base = kLetterColours[colour++ % std::size(kLetterColours)];
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 150));
-        p.drawPath(glyph.translated(2, 3));
-        p.setPen(QPen(QColor(10, 20, 12), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPath(glyph);
-        QLinearGradient fill(0, baseline - 30, 0, baseline + 4);
-        fill.setColorAt(0, base.lighter(118));
-        fill.setColorAt(1, base);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawPath(glyph);
+        drawLetter(p, glyph, kLetterColours[colour++ % std::size(kLetterColours)], baseline);
         x += advance;
     }
 }

@@ -26,28 +26,14 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
         && file.write(bytes) == bytes.size() && file.flush();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Writes every picture and the sound into `out`; returns the number of files that failed.
+int writeAll(const QDir &out)
 {
-    // Fonts need a platform plugin; no display is needed to draw into images.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gorble-assets <output directory>\n");
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.mkpath(".")) {
-        std::fprintf(stderr, "gorble-assets: cannot create %s\n", argv[1]);
-        return 1;
-    }
     const Picture pictures[] = {
         {"splash.bmp", "BMP", -1, makeSplash},
         {"icon.png", "PNG", -1, makeIcon},
         {"error.jpg", "JPEG", 92, makeErrorPicture},
-        {"critical_title.jpg", "JPEG", 92, makeCriticalTitle},
+        {"critical_title.jpg", "JPEG", 95, makeCriticalTitle},
         {"critical_man.jpg", "JPEG", 92, makeCriticalMan},
         {"ok_glyph.bmp", "BMP", -1, makeOkGlyph},
         {"mascot.png", "PNG", -1, makeMascotSheet},
@@ -65,5 +51,25 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "gorble-assets: cannot write %s\n", qPrintable(wav));
         ++failures;
     }
-    return failures == 0 ? 0 : 1;
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Fonts need a platform plugin; no display is needed to draw into images.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gorble-assets <output directory>\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!out.mkpath(".")) {
+        std::fprintf(stderr, "gorble-assets: cannot create %s\n", argv[1]);
+        return 1;
+    }
+    return writeAll(out) == 0 ? 0 : 1;
 }

@@ -1,0 +1,18 @@
+# Runs the asset maker again into SCRATCH and compares every file with REFERENCE.
+file(REMOVE_RECURSE ${SCRATCH})
+execute_process(COMMAND ${TOOL} ${SCRATCH} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "gorble-assets failed: ${rc}")
+endif()
+file(GLOB made RELATIVE ${REFERENCE} ${REFERENCE}/*)
+list(LENGTH made count)
+if(count LESS 8)
+  message(FATAL_ERROR "expected 8 files in ${REFERENCE}, found ${count}")
+endif()
+foreach(name IN LISTS made)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                  "${REFERENCE}/${name}" "${SCRATCH}/${name}" RESULT_VARIABLE differs)
+  if(differs)
+    message(FATAL_ERROR "${name} differs between two runs")
+  endif()
+endforeach()
