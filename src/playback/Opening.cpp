@@ -23,9 +23,13 @@ QString extensionof(const QString& path)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
+QString fallbackdirectory;
+
 QString fallbackpath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Bazzo Gorble.wav"));
+    const QString folder =
+        fallbackdirectory.isEmpty() ? QCoreApplication::applicationDirPath() : fallbackdirectory;
+    return QDir(folder).filePath(QStringLiteral("Bazzo Gorble.wav"));
 }
 
 bool tryopen(const QString& path, TMediaPlayer* player)

@@ -1,0 +1,43 @@
+// What the program entry does, once per test: the program's classes, the application object
+// with its title and the seven windows, the main window shown as the run loop would show it.
+// Sound goes to a silent sink so that no sound server is needed. Media files are written at
+// run time into a folder that goes with the session.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class TApplication;
+
+namespace apptest {
+
+inline const QString kTitle = QStringLiteral("Mad Bazzo Gorble's Media Player");
+
+// A 16-bit mono 8 kHz PCM tone of the given length.
+bool writeWav(const QString& path, int milliseconds);
+bool writeBytes(const QString& path, const QByteArray& bytes);
+
+class AppSession {
+public:
+    AppSession();
+    ~AppSession();
+    AppSession(const AppSession&) = delete;
+    AppSession& operator=(const AppSession&) = delete;
+
+    // The start-up tick, as the main window's Timer2 would deliver it.
+    void startup();
+    // A path inside the session's folder; the sub-folder is made when it is missing.
+    QString path(const QString& name) const;
+    // A short WAV written under that name; its full path.
+    QString wav(const QString& name, int milliseconds = 400) const;
+    // A file that no device can play, under a name of our choosing.
+    QString garbage(const QString& name) const;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TApplication> m_app;
+};
+
+} // namespace apptest

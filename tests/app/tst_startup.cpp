@@ -1,0 +1,105 @@
+// Start-up: the windows the program creates, the start-up tick, the splash and shut-down.
+#include "AppSession.h"
+
+#include "app/TForm3.h"
+#include "main_window/TForm1.h"
+#include "main_window/Unit1.h"
+#include "toolkit/TApplication.h"
+#include "toolkit/TForm.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+
+using namespace apptest;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_session = std::make_unique<AppSession>(); }
+    void cleanup() { m_session.reset(); }
+
+    void windowsInCreationOrder();
+    void layoutSizeBeforeTheTick();
+    void startupTick();
+    void splashHiddenByItsTimer();
+    void closingTheMainWindowEnds();
+
+private:
+    std::unique_ptr<AppSession> m_session;
+};
+
+void TestStartup::windowsInCreationOrder()
+{
+    QStringList classes;
+    for (const TForm* form : Application->forms())
+        classes << QString::fromLatin1(form->metaObject()->className());
+    QCOMPARE(classes, QStringList({"TForm1", "TForm3", "TForm2", "TForm4", "TForm5", "TForm6",
+                                   "TForm7"}));
+    QCOMPARE(Application->MainForm(), static_cast<TForm*>(Form1));
+    QCOMPARE(Application->Title(), kTitle);
+    // Only the main window is on screen once the run loop has started.
+    for (const TForm* form : Application->forms())
+        QCOMPARE(form->isVisible(), form == Form1);
+}
+
+void TestStartup::layoutSizeBeforeTheTick()
+{
+    QCOMPARE(Form1->ClientWidth(), 435);
+    QCOMPARE(Form1->ClientHeight(), 147);
+    QVERIFY(Form1->videomode->isVisible());
+    QVERIFY(Form1->Timer2->Enabled());
+    QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 511);
+    QCOMPARE(mascotstep, 0);
+}
+
+void TestStartup::startupTick()
+{
+    const QPoint topLeft = Form1->pos();
+    Form1->Tag = 2; // whatever came before, the tick sets the collapsed state
+    Form1->PopupMenu1->Tag = 4;
+    m_session->startup();
+    QCOMPARE(QSize(Form1->ClientWidth(), Form1->ClientHeight()), QSize(271, 51));
+    QCOMPARE(Form1->pos(), topLeft);
+    QVERIFY(Form3->isVisible());
+    QCOMPARE(QSize(Form3->ClientWidth(), Form3->ClientHeight()), QSize(568, 375));
+    // The splash is centred at its own size; the folded main window no longer is.
+    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+    QVERIFY((Form3->frameGeometry().center() - centre).manhattanLength() <= 2);
+    QVERIFY((Form1->frameGeometry().center() - centre).manhattanLength() > 50);
+    QCOMPARE(Form1->Label1->Caption(), QStringLiteral("bazzo gorble's media player"));
+    QCOMPARE(Form1->Tag, 0);
+    QCOMPARE(Form1->PopupMenu1->Tag, 0);
+    QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 384);
+    QCOMPARE(mascotstep, 1);
+    QVERIFY(!Form1->Timer2->Enabled());
+    QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's Media Player"));
+}
+
+void TestStartup::splashHiddenByItsTimer()
+{
+    m_session->startup();
+    QVERIFY(Form3->isVisible());
+    Form3->Timer1Timer(nullptr);
+    QVERIFY(!Form3->isVisible());
+    // Its timer goes on ticking; later ticks change nothing.
+    QVERIFY(Form3->Timer1->Enabled());
+    Form3->Timer1Timer(nullptr);
+    QVERIFY(!Form3->isVisible());
+    QVERIFY(Form1->isVisible());
+    QVERIFY(!Application->Terminated());
+}
+
+void TestStartup::closingTheMainWindowEnds()
+{
+    m_session->startup();
+    QVERIFY(Form3->isVisible()); // also while the splash is up
+    Form1->Close();
+    QVERIFY(Application->Terminated());
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
