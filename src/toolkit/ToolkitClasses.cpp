@@ -16,6 +16,8 @@
 #include "TTimer.h"
 #include "Types.h"
 
+#include <algorithm>
+
 namespace tk {
 
 void registerToolkitClasses()
@@ -46,6 +48,12 @@ QFont makeFont(const QString& name, int height, bool bold, bool italic)
         font.setPixelSize(-height);
     else if (height > 0)
         font.setPixelSize(height * 3 / 4);  // cell height: roughly the character height
+    // "Small Fonts" is a narrow face for tiny captions: a condensed, slightly smaller stand-in
+    // keeps captions such as "gorble >>" inside their labels.
+    if (name == QLatin1String("Small Fonts")) {
+        font.setPixelSize(std::max(6, font.pixelSize() - 1));
+        font.setStretch(QFont::SemiCondensed);
+    }
     font.setBold(bold);
     font.setItalic(italic);
     return font;

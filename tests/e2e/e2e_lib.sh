@@ -152,3 +152,11 @@ expect_blue_fill() {
       -fill black -opaque "rgb(32,111,255)" -format "%[fx:round(w*h*(1-mean))]" info:)
   [ "$n" -gt 0 ] || fail "no progress fill in $1"
 }
+
+# At least <count> pixels of the region are pure-ish green at level <level> or above.
+expect_bright_green() {
+  local n
+  n=$(convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -channel G -separate \
+      -threshold "$(( $6 * 100 / 255 ))%" -format "%[fx:round(w*h*mean)]" info:)
+  [ "$n" -ge "$7" ] || fail "only $n bright green pixels in $1, expected $7 or more"
+}
