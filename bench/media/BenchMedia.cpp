@@ -1,7 +1,7 @@
 // Figures for the player's device: how long an open takes until the file is ready to play,
 // and what one progress poll (mode, position, length) costs. Prints medians; the files it
 // measures live in a temporary folder that goes when it ends.
-#include "../../tests/media/MediaFixtures.h"
+#include "MediaFixtures.h"
 #include "media/MciTestSeam.h"
 #include "media/TMediaPlayer.h"
 

@@ -1,5 +1,7 @@
 #include "AppSession.h"
 
+#include "MediaFixtures.h"
+
 #include "about/TForm6.h"
 #include "app/Project1.h"
 #include "app/TForm3.h"
@@ -15,65 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 
-#include <cmath>
-#include <numbers>
 
 namespace apptest {
-
-namespace {
-
-constexpr int kRate = 8000;
-
-void append32(QByteArray& bytes, quint32 value)
-{
-    char raw[4];
-    qToLittleEndian(value, raw);
-    bytes.append(raw, 4);
-}
-
-void append16(QByteArray& bytes, quint16 value)
-{
-    char raw[2];
-    qToLittleEndian(value, raw);
-    bytes.append(raw, 2);
-}
-
-QByteArray tone(int milliseconds)
-{
-    const int frames = kRate * milliseconds / 1000;
-    QByteArray samples;
-    for (int i = 0; i < frames; ++i)
-        append16(samples, quint16(qint16(4000 * std::sin(2 * std::numbers::pi * 440 * i / kRate))));
-    return samples;
-}
-
-} // namespace
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-bool writeWav(const QString& path, int milliseconds)
-{
-    const QByteArray samples = tone(milliseconds);
-    QByteArray bytes("RIFF");
-    append32(bytes, quint32(36 + samples.size()));
-    bytes.append("WAVEfmt ");
-    append32(bytes, 16);
-    append16(bytes, 1); // PCM
-    append16(bytes, 1); // mono
-    append32(bytes, kRate);
-    append32(bytes, kRate * 2);
-    append16(bytes, 2);
-    append16(bytes, 16);
-    bytes.append("data");
-    append32(bytes, quint32(samples.size()));
-    return writeBytes(path, bytes + samples);
-}
 
 AppSession::AppSession()
 {
@@ -118,7 +64,7 @@ QString AppSession::path(const QString& name) const
 QString AppSession::wav(const QString& name, int milliseconds) const
 {
     const QString full = path(name);
-    return writeWav(full, milliseconds) ? full : QString();
+    return fixtures::writeWav(full, milliseconds) ? full : QString();
 }
 
 QString AppSession::garbage(const QString& name) const
@@ -127,7 +73,7 @@ QString AppSession::garbage(const QString& name) const
     QByteArray noise;
     for (int i = 0; i < 4096; ++i)
         noise.append(char((i * 7919 + 13) % 251));
-    return writeBytes(full, noise) ? full : QString();
+    return fixtures::writeBytes(full, noise) ? full : QString();
 }
 
 } // namespace apptest

@@ -15,10 +15,6 @@ namespace apptest {
 
 inline const QString kTitle = QStringLiteral("Mad Bazzo Gorble's Media Player");
 
-// A 16-bit mono 8 kHz PCM tone of the given length.
-bool writeWav(const QString& path, int milliseconds);
-bool writeBytes(const QString& path, const QByteArray& bytes);
-
 class AppSession {
 public:
     AppSession();
