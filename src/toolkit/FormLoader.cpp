@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaProperty>
+#include <algorithm>
 #include <stdexcept>
 
 namespace FormLoader {
@@ -139,6 +140,21 @@ void createChildren(TForm* form, QObject* container, const QJsonArray& children)
         createComponent(form, container, child.toObject());
 }
 
+// The keyboard visits the window's tab stops in their TabOrder.
+void orderTabStops(TForm* form)
+{
+    QList<TControl*> stops;
+    for (TControl* control : form->findChildren<TControl*>()) {
+        if (control->TabStop())
+            stops.append(control);
+    }
+    std::stable_sort(stops.begin(), stops.end(), [](const TControl* a, const TControl* b) {
+        return a->TabOrder < b->TabOrder;
+    });
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
 } // namespace
 
 void registerClass(const QString& className, Factory factory)
@@ -167,6 +183,7 @@ void load(TForm* form, const QString& resource)
     setFont(form, data);
     setProperties(form, data);
     createChildren(form, form, data.value(QLatin1String("children")).toArray());
+    orderTabStops(form);
     bindEvents(form, form, data);
 }
 

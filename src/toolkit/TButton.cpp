@@ -3,7 +3,6 @@
 #include "Guard.h"
 #include "TForm.h"
 
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 

@@ -88,16 +88,14 @@ wait_gone() {
 
 # The first window lies above the second in the stacking order of the root's children.
 expect_above() {
-  local order
-  order=$(xdotool search --onlyvisible --class gorble-player 2>/dev/null | tr '\n' ' ')
+  local stack w i=0 pa=-1 pb=-1
   stack=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
-  local a b i=0 pa=-1 pb=-1
   for w in $stack; do
     [ $((w)) -eq $(($1)) ] && pa=$i
     [ $((w)) -eq $(($2)) ] && pb=$i
     i=$((i + 1))
   done
-  [ "$pa" -gt "$pb" ] || fail "window $1 is not above window $2 ($stack; $order)"
+  [ "$pa" -gt "$pb" ] || fail "window $1 is not above window $2 (stacking: $stack)"
 }
 
 click_client() {
