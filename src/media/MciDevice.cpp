@@ -3,6 +3,7 @@
 #include "DeviceSession.h"
 #include "GstSetup.h"
 #include "MciTestSeam.h"
+#include "MpegAudioLength.h"
 #include "PrerollWait.h"
 #include "VideoWindow.h"
 
@@ -237,6 +238,9 @@ void MciDevice::adopt(std::unique_ptr<DeviceSession> session,
     m_session = std::move(session);
     if (m_session->raw())
         m_sizeLength = bytes * 1000 / PipelineBuilder::kRawBytesPerSecond;
+    else if (const std::optional<qint64> frames = m_hasVideo ? std::nullopt
+                                                             : MpegAudioLength::of(path))
+        m_sizeLength = *frames;
     if (bitrate > 0)
         m_estimate = bytes * 8 * 1000 / bitrate;
     m_length = currentLength();

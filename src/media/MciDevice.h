@@ -75,6 +75,6 @@ private:
     bool m_hasVideo = false;
     qint64 m_length = 0;
     qint64 m_lastPosition = 0;
-    qint64 m_sizeLength = -1; // .RAW: the length follows from the file size alone
+    qint64 m_sizeLength = -1; // .RAW and MP3: the length follows from the file alone
     qint64 m_estimate = 0; // from the bitrate, until GStreamer knows the duration
 };

@@ -9,6 +9,21 @@ namespace {
 constexpr auto kWanted = GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE |
                                         GST_MESSAGE_ELEMENT | GST_MESSAGE_TAG);
 
+// A missing MIDI decoder while the synthesiser is installed: it could not start because it
+// found no soundfont, which decodebin reports as a missing decoder for MIDI events.
+bool lacksSoundfont(GstMessage* message)
+{
+    const GValue* detail = gst_structure_get_value(gst_message_get_structure(message), "detail");
+    if (!detail || !GST_VALUE_HOLDS_CAPS(detail))
+        return false;
+    const GstCaps* caps = gst_value_get_caps(detail);
+    if (gst_caps_get_size(caps) == 0 ||
+        !gst_structure_has_name(gst_caps_get_structure(caps, 0), "audio/x-midi-event"))
+        return false;
+    GstRef<GstPluginFeature> synth(gst_registry_lookup_feature(gst_registry_get(), "fluiddec"));
+    return synth != nullptr;
+}
+
 bool isWithin(GstObject* object, GstElement* ancestor)
 {
     return ancestor && (object == GST_OBJECT(ancestor) ||
@@ -72,7 +87,11 @@ void PrerollWait::onError(GstMessage* message)
     const bool fromSink = isWithin(GST_MESSAGE_SRC(message), m_audioSink);
     m_outcome.code = MciErrors::fromBusError(error->domain, error->code, !m_missing.isEmpty(),
                                              fromSink);
-    if (m_outcome.code == MciCode::MissingDecoder && !m_missing.isEmpty())
+    if (m_outcome.code == MciCode::MissingDecoder && m_noSoundfont)
+        m_outcome.text = QStringLiteral("No General MIDI soundfont could be loaded, so MIDI music "
+                                        "cannot be played: a .sf2 file in /usr/share/sounds/sf2 "
+                                        "is needed.");
+    else if (m_outcome.code == MciCode::MissingDecoder && !m_missing.isEmpty())
         m_outcome.text = QStringLiteral("A decoder needed to play this file is not installed: %1.")
                              .arg(m_missing.join(QLatin1String(", ")));
     m_finished = true;
@@ -85,6 +104,7 @@ void PrerollWait::onElement(GstMessage* message)
 {
     if (!gst_is_missing_plugin_message(message))
         return;
+    m_noSoundfont = m_noSoundfont || lacksSoundfont(message);
     CharRef description(gst_missing_plugin_message_get_description(message));
     if (description)
         m_missing.append(QString::fromUtf8(description.get()));

@@ -33,5 +33,6 @@ private:
     GstElement* m_audioSink = nullptr;
     bool m_finished = false;
     QStringList m_missing;
+    bool m_noSoundfont = false; // the MIDI synthesiser is there but found no soundfont
     Outcome m_outcome;
 };

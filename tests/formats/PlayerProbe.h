@@ -1,0 +1,42 @@
+// What the format tests watch on a player: the text an open fails with, how playback moves
+// while the event loop runs, and what the process holds (threads, resident memory).
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class TMediaPlayer;
+
+namespace probe {
+
+// The poll step while playing, as the program's progress display would ask.
+constexpr int kPollMs = 50;
+
+// Opens path; returns the message of the EMCIDeviceError, or an empty string on success.
+QString openFailure(TMediaPlayer& player, const QString& path);
+
+// Runs the event loop for about `milliseconds`; the device's bus watch lives on the default
+// GLib main context, which Qt's event dispatcher runs, so the end of a stream arrives here.
+void pump(int milliseconds);
+
+int threadCount();
+// Threads at work: GLib keeps a few finished pool threads (GStreamer's streaming threads come
+// from that pool) idle for reuse; they belong to nobody and are not counted.
+int busyThreadCount();
+// The names of the process's threads, for a failure message.
+QString threadNames();
+qint64 residentKiB();
+// Runs the event loop until at most `limit` busy threads are left or `milliseconds` passed.
+int settleThreads(int limit, int milliseconds);
+
+struct Trace {
+    QList<int> positions;
+    qint64 elapsedMs = 0;
+    bool ended = false; // the device left the playing mode by itself
+    bool backwards = false; // a position was smaller than the one before it
+};
+
+// Follows a playing device every kPollMs for at most `milliseconds`, or until it stops.
+Trace follow(TMediaPlayer& player, int milliseconds);
+
+} // namespace probe
