@@ -7,6 +7,7 @@ public:
     static void ensure();
 
 private:
+    static void limitMallocArenas();
     static void preferMpg123();
     static void neverDirectFb();
 };
