@@ -24,7 +24,8 @@ void TForm6::initializeraincodeform(TObject*)
     canvas->BrushStyle = TCanvas::bsSolid;
     canvas->BrushColor = tk::clBlack;
     canvas->FillRect(0, 0, 326, 176);
-    canvas->Font = GlyphAtlas::rainFont();
+    // The surface's text font (the monospace stand-in at 8 points) lives in the glyph atlas,
+    // which draws every character once, up front.
     m_renderer = std::make_unique<RainRenderer>(glyphAtlas());
     m_field.seed();
     m_rows.blank();

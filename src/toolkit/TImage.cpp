@@ -31,8 +31,9 @@ QImage& TImage::Bitmap()
 
 TCanvas* TImage::Canvas()
 {
-    if (!m_canvas || m_canvas->bitmap() != &Bitmap())
-        m_canvas = std::make_unique<TCanvas>(&Bitmap());
+    Bitmap(); // the canvas always draws on m_image, made on first use
+    if (!m_canvas)
+        m_canvas = std::make_unique<TCanvas>(&m_image);
     return m_canvas.get();
 }
 
