@@ -1,6 +1,5 @@
 #include "PlayerProbe.h"
 
-#include "media/EMCIDeviceError.h"
 #include "media/TMediaPlayer.h"
 
 #include <QDir>
@@ -12,17 +11,6 @@
 #include <glib.h>
 
 namespace probe {
-
-QString openFailure(TMediaPlayer& player, const QString& path)
-{
-    player.FileName = path;
-    try {
-        player.Open();
-    } catch (const EMCIDeviceError& e) {
-        return e.Message;
-    }
-    return {};
-}
 
 void pump(int milliseconds)
 {

@@ -2,6 +2,8 @@
 // while the event loop runs, and what the process holds (threads, resident memory).
 #pragma once
 
+#include "MediaFixtures.h"
+
 #include <QList>
 #include <QString>
 
@@ -12,8 +14,7 @@ namespace probe {
 // The poll step while playing, as the program's progress display would ask.
 constexpr int kPollMs = 50;
 
-// Opens path; returns the message of the EMCIDeviceError, or an empty string on success.
-QString openFailure(TMediaPlayer& player, const QString& path);
+using fixtures::openFailure;
 
 // Runs the event loop for about `milliseconds`; the device's bus watch lives on the default
 // GLib main context, which Qt's event dispatcher runs, so the end of a stream arrives here.

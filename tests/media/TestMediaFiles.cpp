@@ -2,7 +2,6 @@
 // and unreadable files fail with their own texts and leave no device open; a file that never
 // gets ready gives up within the bound; an audio output that cannot be set up is reported.
 #include "MediaFixtures.h"
-#include "media/EMCIDeviceError.h"
 #include "media/MciTestSeam.h"
 #include "media/TMediaPlayer.h"
 
@@ -19,17 +18,7 @@ const QString kMissing =
     QStringLiteral("Cannot find the specified file.  Make sure the path and filename are correct.");
 const QString kInitFailed = QStringLiteral("A problem occurred in initializing MCI.");
 
-// Opens path and returns the text of the EMCIDeviceError, or an empty string on success.
-QString openFailure(TMediaPlayer& player, const QString& path)
-{
-    player.FileName = path;
-    try {
-        player.Open();
-    } catch (const EMCIDeviceError& e) {
-        return e.Message;
-    }
-    return {};
-}
+using fixtures::openFailure;
 
 } // namespace
 

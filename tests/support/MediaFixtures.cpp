@@ -1,6 +1,8 @@
 #include "MediaFixtures.h"
 
 #include "FormatCorpus.h"
+#include "media/EMCIDeviceError.h"
+#include "media/TMediaPlayer.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -35,6 +37,17 @@ bool makeMp3(const QString& path, int milliseconds)
 bool makeAvi(const QString& path, int milliseconds)
 {
     return corpus::make(corpus::Kind::Avi, path, milliseconds);
+}
+
+QString openFailure(TMediaPlayer& player, const QString& path)
+{
+    player.FileName = path;
+    try {
+        player.Open();
+    } catch (const EMCIDeviceError& e) {
+        return e.Message;
+    }
+    return {};
 }
 
 DacOverrideOff::DacOverrideOff()

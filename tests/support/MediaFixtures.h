@@ -7,6 +7,8 @@
 
 #include <linux/capability.h>
 
+class TMediaPlayer;
+
 namespace fixtures {
 
 // 16-bit stereo 44.1 kHz sine; the RAW file is the same samples without the header.
@@ -20,6 +22,9 @@ bool makeMp3(const QString& path, int milliseconds);
 // A small movie: test-card pictures as motion JPEG with a tone, in an AVI container.
 bool makeAvi(const QString& path, int milliseconds);
 bool writeBytes(const QString& path, const QByteArray& bytes);
+
+// Opens path in player; the message of the EMCIDeviceError, or an empty string on success.
+QString openFailure(TMediaPlayer& player, const QString& path);
 
 // Takes away root's right to read any file for as long as it lives, on this thread, so that a
 // chmod 000 file is really unreadable. active() is false where that is not possible.
