@@ -5,7 +5,6 @@
 // come and go: run with MALLOC_ARENA_MAX=1 to tell that growth from a leak.
 #include "FormatCorpus.h"
 #include "PlayerProbe.h"
-#include "media/MciTestSeam.h"
 #include "media/TMediaPlayer.h"
 
 #include <QApplication>
@@ -16,6 +15,15 @@
 #include <cstdio>
 
 namespace {
+
+// Sound (and pictures) into fakesinks that keep time, so that no sound server is needed.
+MciOptions silentSinks()
+{
+    MciOptions options;
+    options.audioSink = QStringLiteral("fakesink sync=true");
+    options.videoSink = QStringLiteral("fakesink sync=true");
+    return options;
+}
 
 using corpus::Kind;
 
@@ -73,8 +81,6 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    MciTestSeam::useAudioSink(QStringLiteral("fakesink sync=true"));
-    MciTestSeam::useVideoSink(QStringLiteral("fakesink sync=true"));
     QTemporaryDir dir;
     const QStringList files = makeFiles(QDir(dir.path()));
     if (files.isEmpty()) {
@@ -82,6 +88,7 @@ int main(int argc, char** argv)
         return 1;
     }
     TMediaPlayer player;
+    player.setDeviceOptions(silentSinks());
     report("before", 0, 0);
     int failures = 0;
     for (int i = 1; i <= kOpens; ++i) {

@@ -2,7 +2,6 @@
 // and what one progress poll (mode, position, length) costs. Prints medians; the files it
 // measures live in a temporary folder that goes when it ends.
 #include "MediaFixtures.h"
-#include "media/MciTestSeam.h"
 #include "media/TMediaPlayer.h"
 
 #include <QApplication>
@@ -14,6 +13,15 @@
 #include <vector>
 
 namespace {
+
+// Sound (and pictures) into fakesinks that keep time, so that no sound server is needed.
+MciOptions silentSinks()
+{
+    MciOptions options;
+    options.audioSink = QStringLiteral("fakesink sync=true");
+    options.videoSink = QStringLiteral("fakesink sync=true");
+    return options;
+}
 
 constexpr int kRuns = 9;
 constexpr int kPollsPerRun = 2000;
@@ -36,6 +44,7 @@ double openMs(TMediaPlayer& player, const QString& path)
 void benchOpen(const char* label, const QString& path)
 {
     TMediaPlayer player;
+    player.setDeviceOptions(silentSinks());
     const double first = openMs(player, path);
     std::vector<double> times;
     for (int i = 0; i < kRuns; ++i)
@@ -59,6 +68,7 @@ double pollUs(TMediaPlayer& player)
 void benchPoll(const QString& path)
 {
     TMediaPlayer player;
+    player.setDeviceOptions(silentSinks());
     player.FileName = path;
     player.Open();
     std::vector<double> stopped;
@@ -80,7 +90,6 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Time-keeping silent output: the same work as a sound card, without needing one.
-    MciTestSeam::useAudioSink(QStringLiteral("fakesink sync=true"));
     QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("tone.wav"));
     const QString mp3 = dir.filePath(QStringLiteral("tone.mp3"));

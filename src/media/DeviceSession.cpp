@@ -1,5 +1,7 @@
 #include "DeviceSession.h"
 
+#include "PipelineTeardown.h"
+
 #include <gst/video/video.h>
 
 using namespace media;
@@ -19,20 +21,24 @@ GstBusSyncReply handWindow(GstBus*, GstMessage* message, gpointer handle)
 
 } // namespace
 
-DeviceSession::DeviceSession(PipelineBuilder::Built built)
+DeviceSession::DeviceSession(PipelineBuilder::Built built, int boundMs)
     : m_pipeline(std::move(built.pipeline)), m_audioSink(std::move(built.audioSink)),
-      m_raw(built.raw)
+      m_boundMs(boundMs), m_raw(built.raw), m_noAudioOutput(built.noAudioOutput),
+      m_wantsWindow(built.wantsWindow)
 {
 }
 
 DeviceSession::~DeviceSession()
 {
-    GstRef<GstBus> bus(gst_element_get_bus(m_pipeline.get()));
-    if (m_watching)
-        gst_bus_remove_watch(bus.get());
-    if (m_syncHandler)
+    m_reader.reset();
+    if (m_syncHandler) {
+        GstRef<GstBus> bus(gst_element_get_bus(m_pipeline.get()));
         gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
-    gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+    }
+    m_audioSink.reset();
+    QWidget* window = m_window.get();
+    if (!PipelineTeardown::run(m_pipeline.release(), m_boundMs, [window] { delete window; }))
+        (void)m_window.release();
 }
 
 bool DeviceSession::changeState(GstState state, int waitMs)
@@ -103,9 +109,7 @@ void DeviceSession::useVideoWindow(quintptr handle)
     m_syncHandler = true;
 }
 
-void DeviceSession::watchBus(GstBusFunc callback, gpointer data)
+void DeviceSession::readBus(BusReader::Handler handler)
 {
-    GstRef<GstBus> bus(gst_element_get_bus(m_pipeline.get()));
-    gst_bus_add_watch(bus.get(), callback, data);
-    m_watching = true;
+    m_reader = std::make_unique<BusReader>(m_pipeline.get(), std::move(handler));
 }

@@ -1,18 +1,21 @@
 // One opened file: its pipeline, the audio sink that the pipeline plays into, and the bus
-// hooks. Tearing a session down sets the pipeline to NULL and drops every hook first, so no
-// callback can reach a device that has moved on to another file.
+// hooks. Tearing a session down drops every hook first, so no callback can reach a device
+// that has moved on to another file, then ends the pipeline within the device's bound.
 #pragma once
 
+#include "BusReader.h"
 #include "GstRef.h"
 #include "PipelineBuilder.h"
 
 #include <QSize>
+#include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class DeviceSession {
 public:
-    explicit DeviceSession(PipelineBuilder::Built built);
+    DeviceSession(PipelineBuilder::Built built, int boundMs);
     ~DeviceSession();
     DeviceSession(const DeviceSession&) = delete;
     DeviceSession& operator=(const DeviceSession&) = delete;
@@ -20,6 +23,8 @@ public:
     GstElement* pipeline() const { return m_pipeline.get(); }
     GstElement* audioSink() const { return m_audioSink.get(); }
     bool raw() const { return m_raw; }
+    bool noAudioOutput() const { return m_noAudioOutput; }
+    bool wantsWindow() const { return m_wantsWindow; }
 
     // Sets the state; with waitMs > 0 waits at most that long for it to be reached.
     bool changeState(GstState state, int waitMs);
@@ -33,13 +38,20 @@ public:
 
     // Hands video sinks this window from the streaming thread that asks for one.
     void useVideoWindow(quintptr handle);
-    // A watch on the default main context, which Qt's event loop runs on the UI thread.
-    void watchBus(GstBusFunc callback, gpointer data);
+    // Bus messages from now on, on the UI thread.
+    void readBus(BusReader::Handler handler);
+    // What the sinks draw into goes with the session, after the pipeline: at once, or on
+    // the UI thread once a pipeline that outlived the bound is finally gone.
+    void keepUntilEnd(std::unique_ptr<QWidget> window) { m_window = std::move(window); }
 
 private:
     media::GstRef<GstElement> m_pipeline;
     media::GstRef<GstElement> m_audioSink;
+    std::unique_ptr<BusReader> m_reader;
+    std::unique_ptr<QWidget> m_window;
+    int m_boundMs = 0;
     bool m_raw = false;
-    bool m_watching = false;
+    bool m_noAudioOutput = false;
+    bool m_wantsWindow = false;
     bool m_syncHandler = false;
 };

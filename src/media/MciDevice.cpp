@@ -2,7 +2,6 @@
 
 #include "DeviceSession.h"
 #include "GstSetup.h"
-#include "MciTestSeam.h"
 #include "MpegAudioLength.h"
 #include "PrerollWait.h"
 #include "VideoWindow.h"
@@ -41,20 +40,27 @@ MciCode checkFile(const QString& path)
 }
 
 // Prerolls the new pipeline within the bound, then makes sure its sound has somewhere to go.
-PrerollWait::Outcome prepare(DeviceSession& session)
+PrerollWait::Outcome prepare(DeviceSession& session, int boundMs)
 {
     PrerollWait::Outcome outcome =
-        PrerollWait(session.pipeline(), session.audioSink()).run(MciTestSeam::waitBound());
-    // The automatic sink only warns when no sound output works, then plays into a silent one.
+        PrerollWait(session.pipeline(), session.audioSink()).run(boundMs);
+    // Without a sound output the sound went to a silent sink (the automatic sink, too, only
+    // warns when no output works, then plugs a silent one).
     if (outcome.ready && session.streamCount("n-audio") > 0 &&
-        PipelineBuilder::audioOutputMissing(session.audioSink()))
+        (session.noAudioOutput() || PipelineBuilder::audioOutputMissing(session.audioSink())))
         outcome = {false, MciCode::InitFailed, {}, 0};
     return outcome;
 }
 
 } // namespace
 
-MciDevice::MciDevice()
+struct MciDevice::Launch {
+    std::unique_ptr<DeviceSession> session;
+    std::unique_ptr<VideoWindow> window;
+    PrerollWait::Outcome outcome;
+};
+
+MciDevice::MciDevice(MciOptions options) : m_options(std::move(options))
 {
     GstSetup::ensure();
 }
@@ -94,9 +100,11 @@ void MciDevice::play(bool wait, bool autoRewind)
 {
     if (scripted())
         return;
+    if (m_failed && !recover())
+        return;
     if (autoRewind && atItsEnd())
         seekStart();
-    if (!m_session->changeState(GST_STATE_PLAYING, wait ? MciTestSeam::waitBound() : 0)) {
+    if (!m_session->changeState(GST_STATE_PLAYING, wait ? m_options.openBoundMs : 0)) {
         setResult(MciCode::DeviceFailed);
         return;
     }
@@ -111,7 +119,7 @@ void MciDevice::pause(bool wait)
 {
     if (scripted())
         return;
-    const bool done = m_session->changeState(GST_STATE_PAUSED, wait ? MciTestSeam::waitBound() : 0);
+    const bool done = m_session->changeState(GST_STATE_PAUSED, wait ? m_options.openBoundMs : 0);
     if (m_mode == Mode::Playing)
         m_mode = Mode::Paused;
     setResult(done ? MciCode::Ok : MciCode::DeviceFailed);
@@ -121,7 +129,7 @@ void MciDevice::stop()
 {
     if (scripted())
         return;
-    const bool done = m_session->changeState(GST_STATE_PAUSED, MciTestSeam::waitBound());
+    const bool done = m_session->changeState(GST_STATE_PAUSED, m_options.openBoundMs);
     m_mode = Mode::Stopped;
     setResult(done ? MciCode::Ok : MciCode::DeviceFailed);
 }
@@ -135,8 +143,8 @@ void MciDevice::stepBack()
         return;
     }
     const qint64 target = std::max<qint64>(0, currentPosition() - kFrameStepMs);
-    m_session->changeState(GST_STATE_PAUSED, MciTestSeam::waitBound());
-    const bool done = m_session->seekTo(target, MciTestSeam::waitBound());
+    m_session->changeState(GST_STATE_PAUSED, m_options.openBoundMs);
+    const bool done = m_session->seekTo(target, m_options.openBoundMs);
     m_mode = Mode::Paused;
     m_atEnd = false;
     m_lastPosition = target;
@@ -169,19 +177,18 @@ int MciDevice::length()
 void MciDevice::rewind()
 {
     if (m_mode == Mode::Playing)
-        m_session->changeState(GST_STATE_PAUSED, MciTestSeam::waitBound());
+        m_session->changeState(GST_STATE_PAUSED, m_options.openBoundMs);
     seekStart();
     m_mode = Mode::Stopped;
 }
 
 bool MciDevice::scripted()
 {
-    int code = 0;
-    QString text;
-    if (!MciTestSeam::takeScriptedFailure(code, text))
+    if (!m_options.nextFault)
         return false;
-    m_code = code;
-    m_text = text;
+    m_code = m_options.nextFault->code;
+    m_text = m_options.nextFault->text;
+    m_options.nextFault.reset();
     return true;
 }
 
@@ -193,59 +200,104 @@ void MciDevice::setResult(MciCode code, const QString& text)
 
 void MciDevice::release()
 {
-    m_session.reset();
-    m_window.reset();
+    retire(std::move(m_session), std::move(m_window));
     m_id = 0;
     m_mode = Mode::Stopped;
-    m_atEnd = m_hasVideo = false;
+    m_atEnd = m_hasVideo = m_failed = false;
     m_length = m_lastPosition = m_estimate = 0;
     m_sizeLength = -1;
 }
 
 bool MciDevice::start(const QString& path)
 {
-    PipelineBuilder::Built built = PipelineBuilder::build(path);
-    if (!built.pipeline) {
-        setResult(MciCode::InitFailed);
+    Launch launched = launch(path);
+    if (launched.outcome.code != MciCode::Ok) {
+        setResult(launched.outcome.code, launched.outcome.text);
         return false;
     }
-    std::unique_ptr<VideoWindow> window;
-    auto session = std::make_unique<DeviceSession>(std::move(built));
-    if (!session->raw()) {
-        window = std::make_unique<VideoWindow>(QFileInfo(path).fileName());
-        session->useVideoWindow(window->handle());
-    }
-    const PrerollWait::Outcome outcome = prepare(*session);
-    if (outcome.code != MciCode::Ok) {
-        session.reset(); // stops the sink before its window goes
-        setResult(outcome.code, outcome.text);
-        return false;
-    }
-    adopt(std::move(session), std::move(window), path, outcome.bitrate);
+    adopt(std::move(launched), path);
     setResult(MciCode::Ok);
     return true;
 }
 
-void MciDevice::adopt(std::unique_ptr<DeviceSession> session,
-                      std::unique_ptr<VideoWindow> window, const QString& path, unsigned bitrate)
+// A new pipeline for the file, prerolled; on failure it is gone again.
+MciDevice::Launch MciDevice::launch(const QString& path)
+{
+    Launch launched;
+    PipelineBuilder::Built built = PipelineBuilder::build(path, m_options);
+    if (!built.pipeline) {
+        launched.outcome = {false, MciCode::InitFailed, {}, 0};
+        return launched;
+    }
+    launched.session = std::make_unique<DeviceSession>(std::move(built), m_options.openBoundMs);
+    // The X video sinks ask for their window while the file prerolls.
+    if (launched.session->wantsWindow()) {
+        launched.window = std::make_unique<VideoWindow>(QFileInfo(path).fileName());
+        launched.session->useVideoWindow(launched.window->handle());
+    }
+    launched.outcome = prepare(*launched.session, m_options.openBoundMs);
+    if (launched.outcome.code != MciCode::Ok)
+        retire(std::move(launched.session), std::move(launched.window));
+    return launched;
+}
+
+void MciDevice::adopt(Launch launched, const QString& path)
 {
     const qint64 bytes = QFileInfo(path).size();
+    std::unique_ptr<DeviceSession>& session = launched.session;
     m_hasVideo = session->streamCount("n-video") > 0;
-    if (m_hasVideo && window) {
-        window->fitMovie(session->videoSize());
-        m_window = std::move(window);
+    if (m_hasVideo) {
+        // Off X the pictures go nowhere, but the movie still has its window, as on X.
+        if (!launched.window && !session->raw())
+            launched.window = std::make_unique<VideoWindow>(QFileInfo(path).fileName());
+        launched.window->fitMovie(session->videoSize());
+        m_window = std::move(launched.window);
     }
+    retire({}, std::move(launched.window));
     m_session = std::move(session);
+    m_path = path;
     if (m_session->raw())
         m_sizeLength = bytes * 1000 / PipelineBuilder::kRawBytesPerSecond;
     else if (const std::optional<qint64> frames = m_hasVideo ? std::nullopt
                                                              : MpegAudioLength::of(path))
         m_sizeLength = *frames;
-    if (bitrate > 0)
-        m_estimate = bytes * 8 * 1000 / bitrate;
+    if (launched.outcome.bitrate > 0)
+        m_estimate = bytes * 8 * 1000 / launched.outcome.bitrate;
     m_length = currentLength();
     m_id = ++g_lastId;
-    m_session->watchBus(&MciDevice::onBusMessage, this);
+    m_session->readBus([this](GstMessage* message) { onBusMessage(message); });
+}
+
+// Playback stopped at an error (a sound server that went away, a file cut short): a new
+// pipeline on the same file, with a new sound output, from where the old one stopped.
+bool MciDevice::recover()
+{
+    Launch launched = launch(m_path);
+    if (launched.outcome.code != MciCode::Ok) {
+        setResult(launched.outcome.code, launched.outcome.text);
+        return false;
+    }
+    const qint64 resumeAt = m_lastPosition;
+    const int id = m_id;
+    const QString path = m_path;
+    release();
+    adopt(std::move(launched), path);
+    m_id = id;
+    m_lastPosition = std::min(resumeAt, m_length);
+    m_session->seekTo(m_lastPosition, m_options.openBoundMs);
+    return true;
+}
+
+void MciDevice::retire(std::unique_ptr<DeviceSession> session,
+                       std::unique_ptr<VideoWindow> window)
+{
+    if (window)
+        window->hide();
+    if (!session)
+        return;
+    // The sink may still draw into the window until its pipeline is gone.
+    session->keepUntilEnd(std::move(window));
+    session.reset();
 }
 
 qint64 MciDevice::currentLength() const
@@ -260,6 +312,8 @@ qint64 MciDevice::currentPosition()
     m_length = currentLength();
     if (m_atEnd)
         return m_length;
+    if (m_failed) // where playback stopped; the failed pipeline knows no better
+        return m_length > 0 ? std::min(m_lastPosition, m_length) : m_lastPosition;
     m_lastPosition = m_session->positionMs().value_or(m_lastPosition);
     return m_length > 0 ? std::min(m_lastPosition, m_length) : m_lastPosition;
 }
@@ -275,34 +329,31 @@ bool MciDevice::seekStart()
 {
     m_atEnd = false;
     m_lastPosition = 0;
-    return m_session->seekTo(0, MciTestSeam::waitBound());
+    return m_session->seekTo(0, m_options.openBoundMs);
 }
 
-// Bus watch: dispatched by the default GLib main context, which Qt's event loop runs, so this
-// is the UI thread, also inside nested modal loops.
-int MciDevice::onBusMessage(GstBus*, GstMessage* message, void* device)
+// Read on the UI thread, also inside nested modal loops.
+void MciDevice::onBusMessage(GstMessage* message)
 {
-    auto* self = static_cast<MciDevice*>(device);
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS:
-        self->onEndOfStream();
+        onEndOfStream();
         break;
     case GST_MESSAGE_ERROR:
-        self->onPlaybackError(message);
+        onPlaybackError(message);
         break;
     case GST_MESSAGE_DURATION_CHANGED:
-        self->onDurationChanged();
+        onDurationChanged();
         break;
     default:
         break;
     }
-    return TRUE;
 }
 
 void MciDevice::onEndOfStream()
 {
-    // An end that was overtaken by a stop or a rewind is stale.
-    if (m_mode != Mode::Playing)
+    // An end that was overtaken by a stop, a rewind or an error is stale.
+    if (m_mode != Mode::Playing || m_failed)
         return;
     m_session->changeState(GST_STATE_PAUSED, 0);
     m_mode = Mode::Stopped;
@@ -312,8 +363,14 @@ void MciDevice::onEndOfStream()
         onEnded();
 }
 
+// The first error names the cause; the ones that follow in its cascade are its consequences
+// (a lost sound output also stops the decoders that fed it) and leave the result alone.
 void MciDevice::onPlaybackError(GstMessage* message)
 {
+    if (m_failed)
+        return;
+    currentPosition();
+    m_failed = true;
     GError* raw = nullptr;
     gst_message_parse_error(message, &raw, nullptr);
     ErrorRef error(raw);

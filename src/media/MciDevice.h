@@ -4,6 +4,7 @@
 #pragma once
 
 #include "MciErrors.h"
+#include "MciOptions.h"
 
 #include <QString>
 
@@ -12,17 +13,20 @@
 
 class DeviceSession;
 class VideoWindow;
-typedef struct _GstBus GstBus;
 typedef struct _GstMessage GstMessage;
 
 class MciDevice {
 public:
     enum class Mode { Stopped, Playing, Paused };
 
-    MciDevice();
+    explicit MciDevice(MciOptions options = {});
     ~MciDevice();
     MciDevice(const MciDevice&) = delete;
     MciDevice& operator=(const MciDevice&) = delete;
+
+    // Taken by the next open; a fault in them is reported by the next command.
+    void setOptions(MciOptions options) { m_options = std::move(options); }
+    const MciOptions& options() const { return m_options; }
 
     bool isOpen() const { return m_session != nullptr; }
     int id() const { return m_id; }
@@ -48,22 +52,27 @@ public:
     std::function<void()> onEnded;
 
 private:
+    struct Launch;
+
     bool scripted();
     void setResult(MciCode code, const QString& text = {});
     void release();
     bool start(const QString& path);
-    void adopt(std::unique_ptr<DeviceSession> session, std::unique_ptr<VideoWindow> window,
-               const QString& path, unsigned bitrate);
+    Launch launch(const QString& path);
+    void adopt(Launch launched, const QString& path);
+    bool recover();
+    void retire(std::unique_ptr<DeviceSession> session, std::unique_ptr<VideoWindow> window);
     qint64 currentLength() const;
     qint64 currentPosition();
     bool atItsEnd();
     bool seekStart();
 
-    static int onBusMessage(GstBus* bus, GstMessage* message, void* device);
+    void onBusMessage(GstMessage* message);
     void onEndOfStream();
     void onPlaybackError(GstMessage* message);
     void onDurationChanged();
 
+    MciOptions m_options;
     // The window goes after the session, whose sink may still draw into it.
     std::unique_ptr<VideoWindow> m_window;
     std::unique_ptr<DeviceSession> m_session;
@@ -72,7 +81,11 @@ private:
     QString m_text;
     Mode m_mode = Mode::Stopped;
     bool m_atEnd = false;
+    // Playback stopped at an error: its result stands until the next command, and the next
+    // play starts a new pipeline where this one stopped.
+    bool m_failed = false;
     bool m_hasVideo = false;
+    QString m_path;
     qint64 m_length = 0;
     qint64 m_lastPosition = 0;
     qint64 m_sizeLength = -1; // .RAW and MP3: the length follows from the file alone

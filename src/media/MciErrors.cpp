@@ -64,8 +64,10 @@ QString MciErrors::text(int code)
 
 MciCode MciErrors::fromBusError(quint32 domain, int code, bool missingPlugin, bool fromAudioSink)
 {
-    // A sink that cannot reach the sound output fails whatever the file is.
-    if (fromAudioSink)
+    // A sink that cannot reach the sound output fails whatever the file is; but a stream
+    // error names the file's data (caps that never agree, a decoder giving up), even when the
+    // sink is the one that noticed it.
+    if (fromAudioSink && domain != gst_stream_error_quark())
         return MciCode::InitFailed;
     if (missingPlugin)
         return MciCode::MissingDecoder;

@@ -1,10 +1,9 @@
 #include "PipelineBuilder.h"
 
-#include "MciTestSeam.h"
+#include "PlatformSinks.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <functional>
 
@@ -46,33 +45,20 @@ bool fellBackToFake(GstElement* element)
 
 } // namespace
 
-// Movies show in a window of ours, handed to the sink as an X window. Without X (Qt's
-// offscreen platform in tests and headless runs) the pictures go nowhere, but in time, so a
-// movie still plays to its end.
-QString PipelineBuilder::videoSinkDescription()
-{
-    const QString forTests = MciTestSeam::videoSink();
-    if (!forTests.isEmpty())
-        return forTests;
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return {};
-    return QStringLiteral("fakesink sync=true");
-}
-
 bool PipelineBuilder::isRawFile(const QString& path)
 {
     return QFileInfo(path).suffix().compare(QLatin1String("raw"), Qt::CaseInsensitive) == 0;
 }
 
-PipelineBuilder::Built PipelineBuilder::build(const QString& path)
+PipelineBuilder::Built PipelineBuilder::build(const QString& path, const MciOptions& options)
 {
     Built built;
     built.raw = isRawFile(path);
-    built.audioSink = makeSink(MciTestSeam::audioSink(), "autoaudiosink");
+    chooseAudioSink(built, options);
     if (!built.audioSink)
         return built;
     built.pipeline = built.raw ? buildRaw(path, built.audioSink.get())
-                               : buildPlaybin(path, built.audioSink.get());
+                               : buildPlaybin(path, built, options);
     return built;
 }
 
@@ -81,10 +67,8 @@ bool PipelineBuilder::audioOutputMissing(GstElement* audioSink)
     return audioSink && fellBackToFake(audioSink);
 }
 
-GstRef<GstElement> PipelineBuilder::makeSink(const QString& description, const char* fallback)
+GstRef<GstElement> PipelineBuilder::parseSink(const QString& description)
 {
-    if (description.isEmpty())
-        return adoptFloating(gst_element_factory_make(fallback, nullptr));
     GError* error = nullptr;
     GstElement* sink = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE,
                                                       &error);
@@ -92,15 +76,40 @@ GstRef<GstElement> PipelineBuilder::makeSink(const QString& description, const c
     return adoptFloating(sink);
 }
 
-GstRef<GstElement> PipelineBuilder::buildPlaybin(const QString& path, GstElement* audioSink)
+// Without any sound output a silent sink stands in, so that a movie without sound still
+// plays; the device fails the open when the file turns out to have sound.
+void PipelineBuilder::chooseAudioSink(Built& built, const MciOptions& options)
+{
+    if (!options.audioSink.isEmpty()) {
+        built.audioSink = parseSink(options.audioSink);
+        return;
+    }
+    built.audioSink = PlatformSinks::openAudioSink();
+    if (built.audioSink)
+        return;
+    built.noAudioOutput = true;
+    built.audioSink = adoptFloating(gst_element_factory_make("fakesink", nullptr));
+    if (built.audioSink)
+        g_object_set(built.audioSink.get(), "sync", TRUE, nullptr);
+}
+
+// playbin builds a video output only for a file that has pictures: the sink given here stays
+// unopened for a sound file.
+GstRef<GstElement> PipelineBuilder::buildPlaybin(const QString& path, Built& built,
+                                                 const MciOptions& options)
 {
     GstRef<GstElement> playbin = adoptFloating(gst_element_factory_make("playbin", nullptr));
     CharRef uri(gst_filename_to_uri(QFile::encodeName(path).constData(), nullptr));
     if (!playbin || !uri)
         return {};
-    g_object_set(playbin.get(), "uri", uri.get(), "audio-sink", audioSink, nullptr);
-    GstRef<GstElement> videoSink = makeSink(videoSinkDescription(), "autovideosink");
-    g_object_set(playbin.get(), "video-sink", videoSink.get(), nullptr);
+    GstRef<GstElement> videoSink = options.videoSink.isEmpty()
+                                       ? PlatformSinks::makeVideoSink()
+                                       : parseSink(options.videoSink);
+    if (!videoSink)
+        return {};
+    built.wantsWindow = options.videoSink.isEmpty() && PlatformSinks::drawsInWindow();
+    g_object_set(playbin.get(), "uri", uri.get(), "audio-sink", built.audioSink.get(),
+                 "video-sink", videoSink.get(), nullptr);
     return playbin;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "GstRef.h"
+#include "MciOptions.h"
 
 #include <QString>
 
@@ -12,6 +13,11 @@ public:
         media::GstRef<GstElement> pipeline;
         media::GstRef<GstElement> audioSink;
         bool raw = false;
+        // No sound output could be opened; the sound goes to a silent sink, and a file that
+        // has sound must fail to open.
+        bool noAudioOutput = false;
+        // The video sink draws into a window that must be handed to it before it prerolls.
+        bool wantsWindow = false;
     };
 
     // Headerless PCM: 44.1 kHz, 16-bit signed little-endian, stereo.
@@ -19,14 +25,15 @@ public:
 
     static bool isRawFile(const QString& path);
     // An empty pipeline when an element could not be made (a plugin package is missing).
-    static Built build(const QString& path);
-    // True when the automatic audio sink found no sound output and plugged a silent one.
+    static Built build(const QString& path, const MciOptions& options);
+    // True when the automatic audio sink (which a test may name) found no sound output and
+    // plugged a silent one.
     static bool audioOutputMissing(GstElement* audioSink);
 
 private:
-    // Empty: the automatic video sink.
-    static QString videoSinkDescription();
-    static media::GstRef<GstElement> makeSink(const QString& description, const char* fallback);
-    static media::GstRef<GstElement> buildPlaybin(const QString& path, GstElement* audioSink);
+    static media::GstRef<GstElement> parseSink(const QString& description);
+    static void chooseAudioSink(Built& built, const MciOptions& options);
+    static media::GstRef<GstElement> buildPlaybin(const QString& path, Built& built,
+                                                   const MciOptions& options);
     static media::GstRef<GstElement> buildRaw(const QString& path, GstElement* audioSink);
 };

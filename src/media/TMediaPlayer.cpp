@@ -67,6 +67,16 @@ void TMediaPlayer::setEnabledButtons(int set)
     update();
 }
 
+void TMediaPlayer::setDeviceOptions(const MciOptions& options)
+{
+    m_device->setOptions(options);
+}
+
+const MciOptions& TMediaPlayer::deviceOptions() const
+{
+    return m_device->options();
+}
+
 void TMediaPlayer::Open()
 {
     takeWait(); // an open always waits, within its bound

@@ -4,6 +4,7 @@
 // EMCIDeviceError "No MCI device open" when none is open, and Wait applies to one command.
 #pragma once
 
+#include "MciOptions.h"
 #include "toolkit/TControl.h"
 #include "toolkit/Types.h"
 
@@ -57,6 +58,11 @@ public:
     int Error() const;
     QString ErrorMessage() const;
     int DeviceID() const;
+
+    // What the device plays into, its time bound, and a failure for its next command; the
+    // program leaves them as they are made. Taken by the next open.
+    void setDeviceOptions(const MciOptions& options);
+    const MciOptions& deviceOptions() const;
 
     // Layouts bind "OnClick" to a handler (TObject*, TMPBtnType, bool& DoDefault).
     bool bindEvent(const QString& event, QObject* target, int methodIndex) override;

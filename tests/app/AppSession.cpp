@@ -11,7 +11,7 @@
 #include "main_window/TForm2.h"
 #include "main_window/TForm4.h"
 #include "main_window/Unit1.h"
-#include "media/MciTestSeam.h"
+#include "media/TMediaPlayer.h"
 #include "toolkit/TApplication.h"
 
 #include <QDir>
@@ -24,13 +24,11 @@ namespace apptest {
 AppSession::AppSession()
 {
     resetUnit1();
-    MciTestSeam::reset();
-    MciTestSeam::useAudioSink(QStringLiteral("fakesink sync=true"));
-    MciTestSeam::useVideoSink(QStringLiteral("fakesink sync=true"));
     registerprogramclasses();
     m_app = std::make_unique<TApplication>();
     Application->setTitle(kTitle);
     createforms();
+    Form1->MediaPlayer1->setDeviceOptions(fixtures::silentSinks());
     // The run loop's first act: the main window shows at its layout size.
     Application->MainForm()->Show();
 }
@@ -46,7 +44,6 @@ AppSession::~AppSession()
     Form6 = nullptr;
     Form7 = nullptr;
     resetUnit1();
-    MciTestSeam::reset();
 }
 
 void AppSession::startup()

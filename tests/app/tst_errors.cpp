@@ -1,13 +1,13 @@
 // The error windows: the text the error window works out from the device's error text, and
 // the critical-error window that ends the program.
 #include "AppSession.h"
+#include "MediaFixtures.h"
 #include "ModalRecorder.h"
 
 #include "errors/TForm5.h"
 #include "errors/TForm7.h"
 #include "main_window/TForm1.h"
 #include "main_window/Unit1.h"
-#include "media/MciTestSeam.h"
 #include "toolkit/TApplication.h"
 
 #include <QTest>
@@ -87,7 +87,7 @@ void TestErrors::errorWindowText()
     QFETCH(int, code);
     QFETCH(QString, devicetext);
     QFETCH(QString, shown);
-    MciTestSeam::failNextCommand(code, devicetext);
+    fixtures::failNextCommand(*Form1->MediaPlayer1, code, devicetext);
     QVERIFY(!tryopen(m_session->wav(QStringLiteral("fine.wav")), Form1->MediaPlayer1));
     QCOMPARE(m_recorder->windows(), QStringList({"TForm5"}));
     QCOMPARE(m_recorder->errorTexts(), QStringList({shown}));
@@ -109,7 +109,7 @@ void TestErrors::missingFileForReal()
 void TestErrors::criticalWindowEndsTheProgram()
 {
     QVERIFY(!(Form7->windowFlags() & Qt::WindowCloseButtonHint));
-    MciTestSeam::failNextCommand(900, QStringLiteral("No MCI device open"));
+    fixtures::failNextCommand(*Form1->MediaPlayer1, 900, QStringLiteral("No MCI device open"));
     Form1->letsopen(m_session->wav(QStringLiteral("fine.wav")), Form1->MediaPlayer1);
     QCOMPARE(m_recorder->windows(), QStringList({"TForm7", "TForm5", "TForm5"}));
     QVERIFY(m_recorder->showings()[0].answered);

@@ -6,8 +6,8 @@
 #include "BadFiles.h"
 #include "DecoderOff.h"
 #include "FormatCorpus.h"
+#include "MediaFixtures.h"
 #include "PlayerProbe.h"
-#include "media/MciTestSeam.h"
 #include "media/TMediaPlayer.h"
 
 #include <QApplication>
@@ -34,6 +34,7 @@ class TestBadInput : public QObject {
     Q_OBJECT
 
 private:
+    MciOptions m_options;
     QTemporaryDir m_dir;
     QString m_good; // a short tone that must play after every bad file
     int m_baselineThreads = 0;
@@ -89,8 +90,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        MciTestSeam::useAudioSink(QStringLiteral("fakesink sync=true"));
-        MciTestSeam::useVideoSink(QStringLiteral("fakesink sync=true"));
+        m_options = fixtures::silentSinks();
         m_good = m_dir.filePath(QStringLiteral("good tone.wav"));
         QVERIFY(corpus::writeBytes(m_good, corpus::wavBytes(300)));
         // Every type once, so that GStreamer's lasting threads and plugins are counted in.
@@ -98,6 +98,7 @@ private Q_SLOTS:
         QVERIFY(!warmUp.isEmpty());
         for (const QString& file : warmUp) {
             TMediaPlayer player;
+            player.setDeviceOptions(m_options);
             QVERIFY2(probe::openFailure(player, file).isEmpty(), qPrintable(file));
             player.Play();
             probe::follow(player, 200);
@@ -107,13 +108,7 @@ private Q_SLOTS:
               qPrintable(probe::threadNames()));
     }
 
-    void init()
-    {
-        MciTestSeam::useAudioSink(QStringLiteral("fakesink sync=true"));
-        MciTestSeam::useVideoSink(QStringLiteral("fakesink sync=true"));
-    }
-
-    void cleanup() { MciTestSeam::reset(); }
+    void init() { m_options = fixtures::silentSinks(); }
 
     void badFileFailsCleanlyOrPlays_data()
     {
@@ -129,12 +124,13 @@ private Q_SLOTS:
         QFETCH(QString, words);
         {
             TMediaPlayer player;
+            player.setDeviceOptions(m_options);
             QElapsedTimer clock;
             clock.start();
             const QString text = probe::openFailure(player, file);
             const qint64 openMs = clock.elapsed();
             qInfo("%lld ms: %s", openMs, text.isEmpty() ? "plays" : qPrintable(text));
-            QVERIFY2(openMs < MciTestSeam::waitBound() + kMarginMs,
+            QVERIFY2(openMs < m_options.openBoundMs + kMarginMs,
                      qPrintable(QString::number(openMs)));
             if (words.isEmpty())
                 checkPlays(player, text);
@@ -167,6 +163,7 @@ private Q_SLOTS:
                                             corpus::extension(Kind(kind)));
         QVERIFY(corpus::make(Kind(kind), file, 500));
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         {
             std::vector<std::unique_ptr<DecoderOff>> off;
             for (const QString& name : decoder.split(QLatin1Char(',')))

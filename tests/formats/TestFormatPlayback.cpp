@@ -2,8 +2,8 @@
 // playback runs to the end at real speed with the position never going back, stop keeps the
 // position, and play at the end starts again. MIDI sounds through the General MIDI soundfont.
 #include "FormatCorpus.h"
+#include "MediaFixtures.h"
 #include "PlayerProbe.h"
-#include "media/MciTestSeam.h"
 #include "media/TMediaPlayer.h"
 
 #include <QElapsedTimer>
@@ -41,6 +41,7 @@ class TestFormatPlayback : public QObject {
     Q_OBJECT
 
 private:
+    MciOptions m_options;
     QTemporaryDir m_dir;
 
     // Makes the row's file; WAV rows give their own sample format.
@@ -70,13 +71,7 @@ private:
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
-    void init()
-    {
-        MciTestSeam::useAudioSink(QStringLiteral("fakesink sync=true"));
-        MciTestSeam::useVideoSink(QStringLiteral("fakesink sync=true"));
-    }
-
-    void cleanup() { MciTestSeam::reset(); }
+    void init() { m_options = fixtures::silentSinks(); }
 
     void everyTypePlays_data()
     {
@@ -126,6 +121,8 @@ private Q_SLOTS:
         QVERIFY2(!file.isEmpty(), "could not make the file");
 
         TMediaPlayer player;
+
+        player.setDeviceOptions(m_options);
         QElapsedTimer clock;
         clock.start();
         const QString failure = probe::openFailure(player, file);
@@ -174,10 +171,11 @@ private Q_SLOTS:
         const QString song = m_dir.filePath(QStringLiteral("notes.mid"));
         const QString pcm = m_dir.filePath(QStringLiteral("notes.pcm"));
         QVERIFY(corpus::make(Kind::Mid, song, kMediaMs));
-        MciTestSeam::useAudioSink(QStringLiteral(
+        m_options.audioSink = QStringLiteral(
             "audioconvert ! audio/x-raw,format=S16LE,channels=1 ! filesink location=%1")
-                                      .arg(pcm));
+                                 .arg(pcm);
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         const QString failure = probe::openFailure(player, song);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         player.Play();

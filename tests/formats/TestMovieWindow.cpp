@@ -2,8 +2,8 @@
 // window goes when the device closes or another file opens, and a sound file gets none. Needs
 // a real X server (with_xvfb.sh starts one), since only there does the video sink draw.
 #include "FormatCorpus.h"
+#include "MediaFixtures.h"
 #include "PlayerProbe.h"
-#include "media/MciTestSeam.h"
 #include "media/TMediaPlayer.h"
 
 #include <QApplication>
@@ -62,6 +62,7 @@ class TestMovieWindow : public QObject {
     Q_OBJECT
 
 private:
+    MciOptions m_options;
     QTemporaryDir m_dir;
     QString m_avi;
     QString m_mov;
@@ -81,8 +82,8 @@ private Q_SLOTS:
         QVERIFY(corpus::make(Kind::Wav, m_wav, 500));
     }
 
-    void init() { MciTestSeam::useAudioSink(QStringLiteral("fakesink sync=true")); }
-    void cleanup() { MciTestSeam::reset(); }
+    // The pictures go where the device sends them for the platform; the sound is silenced.
+    void init() { m_options = fixtures::silentSinks(true, {}); }
 
     void moviePlaysInItsOwnWindow_data()
     {
@@ -96,6 +97,7 @@ private Q_SLOTS:
         QFETCH(QString, file);
         const QString name = QFileInfo(file).fileName();
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         const QString failure = probe::openFailure(player, file);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         player.Play();
@@ -119,6 +121,7 @@ private Q_SLOTS:
     void anotherFileTakesTheWindowAway()
     {
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         QVERIFY(probe::openFailure(player, m_avi).isEmpty());
         player.Play();
         probe::pump(200);

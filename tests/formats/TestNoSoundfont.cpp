@@ -2,8 +2,8 @@
 // missing soundfont, leaves no device open, and a WAV file plays right after. The test runs
 // with XDG_DATA_DIRS pointing at an empty folder, where the synthesiser looks for soundfonts.
 #include "FormatCorpus.h"
+#include "MediaFixtures.h"
 #include "PlayerProbe.h"
-#include "media/MciTestSeam.h"
 #include "media/TMediaPlayer.h"
 
 #include <QDir>
@@ -23,10 +23,7 @@ private Q_SLOTS:
         const QString shared = qEnvironmentVariable("XDG_DATA_DIRS");
         if (shared.isEmpty() || QDir(shared + QStringLiteral("/sounds/sf2")).exists())
             QSKIP("run with XDG_DATA_DIRS naming a folder without soundfonts");
-        MciTestSeam::useAudioSink(QStringLiteral("fakesink sync=true"));
     }
-
-    void cleanupTestCase() { MciTestSeam::reset(); }
 
     void midiWithoutSoundfontSaysSo()
     {
@@ -35,6 +32,7 @@ private Q_SLOTS:
         QVERIFY(corpus::make(corpus::Kind::Mid, song, 500));
         QVERIFY(corpus::make(corpus::Kind::Wav, tone, 300));
         TMediaPlayer player;
+        player.setDeviceOptions(fixtures::silentSinks());
         const QString text = probe::openFailure(player, song);
         qInfo() << text;
         QVERIFY2(text.contains(QStringLiteral("soundfont"), Qt::CaseInsensitive),

@@ -2,7 +2,6 @@
 // which operations replace the result code.
 #include "MediaFixtures.h"
 #include "media/EMCIDeviceError.h"
-#include "media/MciTestSeam.h"
 #include "media/TMediaPlayer.h"
 
 #include <QTest>
@@ -20,6 +19,7 @@ class TestMediaDevice : public QObject {
     Q_OBJECT
 
 private:
+    MciOptions m_options;
     QTemporaryDir m_dir;
     QString m_tone;
 
@@ -37,12 +37,12 @@ private Q_SLOTS:
         QVERIFY(fixtures::writeWav(m_tone, kToneMs));
     }
 
-    void init() { MciTestSeam::useAudioSink(QStringLiteral("fakesink sync=true")); }
-    void cleanup() { MciTestSeam::reset(); }
+    void init() { m_options = fixtures::silentSinks(); }
 
     void openLeavesDeviceStoppedAtStart()
     {
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         QCOMPARE(player.DeviceID(), 0);
         openTone(player);
         QVERIFY(player.DeviceID() != 0);
@@ -56,6 +56,7 @@ private Q_SLOTS:
     void stopKeepsPositionAndPlayResumesThere()
     {
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         openTone(player);
         player.Play();
         QCOMPARE(player.Mode(), mpPlaying);
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void rewindGoesToStartWhilePlaying()
     {
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         openTone(player);
         player.Play();
         QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 200, 3000);
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void endLeavesDeviceStoppedAtItsEndAndPlayRewinds()
     {
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         openTone(player);
         player.Play();
         QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), mpStopped, 5000);
@@ -95,8 +98,9 @@ private Q_SLOTS:
 
     void playAtEndWithoutAutoRewindStaysAtEnd()
     {
-        MciTestSeam::useAudioSink(QStringLiteral("fakesink sync=false"));
+        m_options = fixtures::silentSinks(false);
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         player.AutoRewind = false;
         openTone(player);
         player.Play();
@@ -140,9 +144,10 @@ private Q_SLOTS:
             {"text", [](TMediaPlayer& p) { p.ErrorMessage(); }},
         };
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         openTone(player);
         // A scripted failure of a query leaves a code that has no text.
-        MciTestSeam::failNextCommand(4242);
+        fixtures::failNextCommand(player, 4242);
         player.Mode();
         QCOMPARE(player.Error(), 4242);
         QCOMPARE(player.ErrorMessage(), QStringLiteral("Unknown error code"));
@@ -153,8 +158,9 @@ private Q_SLOTS:
     void scriptedFailureOfOpenRaisesItsText()
     {
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         openTone(player);
-        MciTestSeam::failNextCommand(300, QStringLiteral("The device is out of sorts."));
+        fixtures::failNextCommand(player, 300, QStringLiteral("The device is out of sorts."));
         try {
             player.Open();
             QFAIL("the open should have failed");
@@ -184,10 +190,11 @@ private Q_SLOTS:
             {"back", [](TMediaPlayer& p) { p.Back(); }},
         };
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         openTone(player);
         player.Close();
         QCOMPARE(player.DeviceID(), 0);
-        MciTestSeam::failNextCommand(4242);
+        fixtures::failNextCommand(player, 4242);
         player.Mode(); // no device: nothing is sent, so the script stays armed
         player.Position();
         QCOMPARE(player.Error(), 0);
@@ -205,6 +212,7 @@ private Q_SLOTS:
     void waitAppliesToOneCommand()
     {
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         openTone(player);
         player.Wait = true;
         player.Mode(); // a query is not the command that waits
@@ -218,6 +226,7 @@ private Q_SLOTS:
     void openingAnotherFileClosesTheFirst()
     {
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         openTone(player);
         const int first = player.DeviceID();
         player.Play();

@@ -2,7 +2,6 @@
 // and unreadable files fail with their own texts and leave no device open; a file that never
 // gets ready gives up within the bound; an audio output that cannot be set up is reported.
 #include "MediaFixtures.h"
-#include "media/MciTestSeam.h"
 #include "media/TMediaPlayer.h"
 
 #include <QDir>
@@ -26,6 +25,7 @@ class TestMediaFiles : public QObject {
     Q_OBJECT
 
 private:
+    MciOptions m_options;
     QTemporaryDir m_dir;
     QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
 
@@ -39,12 +39,12 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
-    void init() { MciTestSeam::useAudioSink(QStringLiteral("fakesink sync=false")); }
-    void cleanup() { MciTestSeam::reset(); }
+    void init() { m_options = fixtures::silentSinks(false); }
 
     void missingFileGivesTheExactText()
     {
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         QVERIFY(fixtures::writeWav(path("before.wav"), 300));
         QVERIFY(openFailure(player, path("before.wav")).isEmpty());
         QCOMPARE(openFailure(player, path("no such file.wav")), kMissing);
@@ -75,6 +75,7 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, words);
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         QVERIFY(openFailure(player, path("whole.wav")).isEmpty());
         const QString text = openFailure(player, file);
         qInfo() << file << "->" << text;
@@ -91,6 +92,7 @@ private Q_SLOTS:
     {
         QVERIFY(fixtures::writeWav(path("nothing.wav"), 0));
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         QVERIFY(openFailure(player, path("nothing.wav")).isEmpty());
         QCOMPARE(player.Length(), 0);
         playsToItsEnd(player);
@@ -106,6 +108,7 @@ private Q_SLOTS:
         if (probe.open(QIODevice::ReadOnly))
             QSKIP("this process may read any file; cannot make one unreadable");
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         const QString text = openFailure(player, path("locked.wav"));
         QVERIFY(text.contains(QStringLiteral("access")));
         QCOMPARE(player.DeviceID(), 0);
@@ -114,10 +117,11 @@ private Q_SLOTS:
     void openGivesUpWithinItsBound()
     {
         // The valve drops every buffer, so the sink never gets the one it waits for.
-        MciTestSeam::useAudioSink(QStringLiteral("valve drop=true ! fakesink"));
-        MciTestSeam::setWaitBound(300);
+        m_options.audioSink = QStringLiteral("valve drop=true ! fakesink");
+        m_options.openBoundMs = 300;
         QVERIFY(fixtures::writeWav(path("stuck.wav"), 500));
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         QElapsedTimer clock;
         clock.start();
         const QString text = openFailure(player, path("stuck.wav"));
@@ -129,9 +133,10 @@ private Q_SLOTS:
     void audioOutputThatCannotBeSetUp()
     {
         // The automatic sink finds no output that takes these caps and plugs a silent one.
-        MciTestSeam::useAudioSink(QStringLiteral("autoaudiosink filter-caps=audio/x-none"));
+        m_options.audioSink = QStringLiteral("autoaudiosink filter-caps=audio/x-none");
         QVERIFY(fixtures::writeWav(path("silent.wav"), 300));
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         QCOMPARE(openFailure(player, path("silent.wav")), kInitFailed);
         QCOMPARE(player.DeviceID(), 0);
     }
@@ -141,6 +146,7 @@ private Q_SLOTS:
         if (!fixtures::makeMp3(path("tone.mp3"), 2000))
             QSKIP("gst-launch-1.0 with lamemp3enc is not available");
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         QVERIFY(openFailure(player, path("tone.mp3")).isEmpty());
         const int length = player.Length();
         QVERIFY2(length > 1850 && length < 2200, qPrintable(QString::number(length)));
@@ -160,6 +166,7 @@ private Q_SLOTS:
         const QString file = m_dir.filePath(name);
         QVERIFY(fixtures::writeRaw(file, 1500));
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         QVERIFY(openFailure(player, file).isEmpty());
         QCOMPARE(player.Length(), 1500);
         playsToItsEnd(player);
@@ -172,6 +179,7 @@ private Q_SLOTS:
         if (!fixtures::makeAvi(path("card.avi"), 1000))
             QSKIP("gst-launch-1.0 with jpegenc and avimux is not available");
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         const QString text = openFailure(player, path("card.avi"));
         QVERIFY2(text.isEmpty(), qPrintable(text));
         QVERIFY2(qAbs(player.Length() - 1000) <= 60, qPrintable(QString::number(player.Length())));
@@ -182,6 +190,7 @@ private Q_SLOTS:
     {
         QVERIFY(fixtures::writeMidi(path("note.mid")));
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         const QString text = openFailure(player, path("note.mid"));
         QVERIFY2(text.isEmpty(), qPrintable(text));
         QVERIFY2(player.Length() >= 900, qPrintable(QString::number(player.Length())));

@@ -1,7 +1,6 @@
 // The player bar: where its buttons lie, which presses and keys make clicks, the order of a
 // click, and what the buttons look like (read back from the painted widget).
 #include "MediaFixtures.h"
-#include "media/MciTestSeam.h"
 #include "media/PlayerBarGeometry.h"
 #include "media/TMediaPlayer.h"
 #include "toolkit/Types.h"
@@ -37,6 +36,7 @@ class TestPlayerBar : public QObject {
     Q_OBJECT
 
 private:
+    MciOptions m_options;
     QTemporaryDir m_dir;
     QList<int> m_clicks;
 
@@ -59,9 +59,8 @@ private Q_SLOTS:
     void init()
     {
         m_clicks.clear();
-        MciTestSeam::useAudioSink(QStringLiteral("fakesink sync=true"));
+        m_options = fixtures::silentSinks();
     }
-    void cleanup() { MciTestSeam::reset(); }
 
     void buttonsShareTheirBorders_data()
     {
@@ -106,6 +105,7 @@ private Q_SLOTS:
         QFETCH(int, index);
         QFETCH(int, clicked);
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         recordClicks(player);
         player.setEnabledButtons(enabled);
         QTest::mouseClick(&player, Qt::LeftButton, {}, centreOf(index));
@@ -115,6 +115,7 @@ private Q_SLOTS:
     void heldButtonFollowsThePointer()
     {
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         recordClicks(player);
         QTest::mousePress(&player, Qt::LeftButton, {}, centreOf(4));
         QCOMPARE(player.FocusedButton(), btEject);
@@ -132,6 +133,7 @@ private Q_SLOTS:
     void doubleClickIsOneMorePress()
     {
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         recordClicks(player);
         // The window system's sequence: press, release, double click, release.
         QTest::mouseClick(&player, Qt::LeftButton, {}, centreOf(3));
@@ -143,6 +145,7 @@ private Q_SLOTS:
     void keyboardMovesFocusAndSpaceClicks()
     {
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         recordClicks(player);
         player.setEnabledButtons(384);
         QCOMPARE(player.FocusedButton(), btPlay);
@@ -174,6 +177,7 @@ private Q_SLOTS:
         QFETCH(bool, doDefault);
         QFETCH(int, modeAfter);
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         player.AutoEnable = false;
         player.FileName = m_dir.filePath(QStringLiteral("tone.wav"));
         player.Open();
@@ -196,6 +200,7 @@ private Q_SLOTS:
     void glyphsShowEnabledColouredAndDisabledLooks()
     {
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         player.setEnabledButtons(385); // play, record, eject
         const QImage bar = player.grab().toImage();
         QVERIFY(isGreen(bar.pixel(14, 9)));            // play: filled green triangle
@@ -212,6 +217,7 @@ private Q_SLOTS:
     void heldGlyphMovesOnePixelAndFocusIsDotted()
     {
         TMediaPlayer player;
+        player.setDeviceOptions(m_options);
         recordClicks(player);
         QVERIFY(isGreen(player.grab().toImage().pixel(12, 5))); // the triangle's top corner
         QTest::mousePress(&player, Qt::LeftButton, {}, centreOf(0));

@@ -39,6 +39,22 @@ bool makeAvi(const QString& path, int milliseconds)
     return corpus::make(corpus::Kind::Avi, path, milliseconds);
 }
 
+MciOptions silentSinks(bool sync, const QString& video)
+{
+    MciOptions options;
+    options.audioSink = sync ? QStringLiteral("fakesink sync=true")
+                             : QStringLiteral("fakesink sync=false");
+    options.videoSink = video;
+    return options;
+}
+
+void failNextCommand(TMediaPlayer& player, int code, const QString& text)
+{
+    MciOptions options = player.deviceOptions();
+    options.nextFault = MciFault{code, text};
+    player.setDeviceOptions(options);
+}
+
 QString openFailure(TMediaPlayer& player, const QString& path)
 {
     player.FileName = path;

@@ -2,6 +2,8 @@
 // song, an MP3 encoded by GStreamer's own command-line tool, and files that must not open.
 #pragma once
 
+#include "media/MciOptions.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -22,6 +24,12 @@ bool makeMp3(const QString& path, int milliseconds);
 // A small movie: test-card pictures as motion JPEG with a tone, in an AVI container.
 bool makeAvi(const QString& path, int milliseconds);
 bool writeBytes(const QString& path, const QByteArray& bytes);
+
+// Options that send the sound (and the pictures, unless `video` says otherwise) to fakesinks,
+// in time (`sync`) or as fast as the pipeline runs.
+MciOptions silentSinks(bool sync = true, const QString& video = QStringLiteral("fakesink sync=true"));
+// The player's next command fails with this code and text (empty: the code's own text).
+void failNextCommand(TMediaPlayer& player, int code, const QString& text = {});
 
 // Opens path in player; the message of the EMCIDeviceError, or an empty string on success.
 QString openFailure(TMediaPlayer& player, const QString& path);
