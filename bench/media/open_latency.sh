@@ -42,7 +42,7 @@ pids+=($!)
 
 # Opens one file through the chooser; prints the milliseconds from Return to its caption.
 open_ms() {
-  local name t0 chooser seen
+  local name t0 chooser seen skip
   name=$(basename "$1")
   click_client "$main" $((8 + 28 * 4 + 14)) 34
   chooser=$(wait_window "^Bazzo Gorble's - Select A File\$")
@@ -50,11 +50,12 @@ open_ms() {
   sleep 0.3
   xdotool type --delay 5 "$1"
   sleep 0.2
-  : >"$work/titles"
+  skip=$(($(wc -l <"$work/titles") + 1))
   t0=$(now_ms)
   xdotool key Return
   for _ in $(seq 500); do
-    seen=$(grep -F -- "- $name\"" "$work/titles" | head -n 1 | cut -d' ' -f1) || true
+    seen=$(tail -n +"$skip" "$work/titles" | grep -aF -- "- $name\"" | head -n 1 |
+      cut -d' ' -f1) || true
     [ -n "$seen" ] && { echo $((seen - t0)); return; }
     sleep 0.01
   done

@@ -25,6 +25,7 @@ public:
     bool raw() const { return m_raw; }
     bool noAudioOutput() const { return m_noAudioOutput; }
     bool wantsWindow() const { return m_wantsWindow; }
+    bool picturesHeldBack() const { return m_picturesHeldBack; }
 
     // Sets the state; with waitMs > 0 waits at most that long for it to be reached.
     bool changeState(GstState state, int waitMs);
@@ -53,5 +54,6 @@ private:
     bool m_raw = false;
     bool m_noAudioOutput = false;
     bool m_wantsWindow = false;
+    bool m_picturesHeldBack = false;
     bool m_syncHandler = false;
 };

@@ -221,10 +221,10 @@ bool MciDevice::start(const QString& path)
 }
 
 // A new pipeline for the file, prerolled; on failure it is gone again.
-MciDevice::Launch MciDevice::launch(const QString& path)
+MciDevice::Launch MciDevice::launch(const QString& path, bool pictures)
 {
     Launch launched;
-    PipelineBuilder::Built built = PipelineBuilder::build(path, m_options);
+    PipelineBuilder::Built built = PipelineBuilder::build(path, m_options, pictures);
     if (!built.pipeline) {
         launched.outcome = {false, MciCode::InitFailed, {}, 0};
         return launched;
@@ -236,8 +236,15 @@ MciDevice::Launch MciDevice::launch(const QString& path)
         launched.session->useVideoWindow(launched.window->handle());
     }
     launched.outcome = prepare(*launched.session, m_options.openBoundMs);
-    if (launched.outcome.code != MciCode::Ok)
+    if (launched.outcome.code != MciCode::Ok) {
         retire(std::move(launched.session), std::move(launched.window));
+        return launched;
+    }
+    // A movie: now it gets the platform's video sink and a window to draw in.
+    if (launched.session->picturesHeldBack() && launched.session->streamCount("n-video") > 0) {
+        retire(std::move(launched.session), std::move(launched.window));
+        return launch(path, true);
+    }
     return launched;
 }
 

@@ -58,7 +58,7 @@ private:
     void setResult(MciCode code, const QString& text = {});
     void release();
     bool start(const QString& path);
-    Launch launch(const QString& path);
+    Launch launch(const QString& path, bool pictures = false);
     void adopt(Launch launched, const QString& path);
     bool recover();
     void retire(std::unique_ptr<DeviceSession> session, std::unique_ptr<VideoWindow> window);

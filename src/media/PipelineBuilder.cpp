@@ -50,15 +50,21 @@ bool PipelineBuilder::isRawFile(const QString& path)
     return QFileInfo(path).suffix().compare(QLatin1String("raw"), Qt::CaseInsensitive) == 0;
 }
 
-PipelineBuilder::Built PipelineBuilder::build(const QString& path, const MciOptions& options)
+PipelineBuilder::Built PipelineBuilder::build(const QString& path, const MciOptions& options,
+                                              bool pictures)
 {
     Built built;
     built.raw = isRawFile(path);
     chooseAudioSink(built, options);
     if (!built.audioSink)
         return built;
-    built.pipeline = built.raw ? buildRaw(path, built.audioSink.get())
-                               : buildPlaybin(path, built, options);
+    if (built.raw) {
+        built.pipeline = buildRaw(path, built.audioSink.get());
+        return built;
+    }
+    GstRef<GstElement> videoSink = chooseVideoSink(built, options, pictures);
+    if (videoSink)
+        built.pipeline = buildPlaybin(path, built, videoSink.get());
     return built;
 }
 
@@ -93,23 +99,30 @@ void PipelineBuilder::chooseAudioSink(Built& built, const MciOptions& options)
         g_object_set(built.audioSink.get(), "sync", TRUE, nullptr);
 }
 
-// playbin builds a video output only for a file that has pictures: the sink given here stays
-// unopened for a sound file.
+GstRef<GstElement> PipelineBuilder::chooseVideoSink(Built& built, const MciOptions& options,
+                                                    bool pictures)
+{
+    if (!options.videoSink.isEmpty())
+        return parseSink(options.videoSink);
+    if (!PlatformSinks::drawsInWindow())
+        return PlatformSinks::makeVideoSink();
+    if (pictures) {
+        built.wantsWindow = true;
+        return PlatformSinks::makeVideoSink();
+    }
+    built.picturesHeldBack = true;
+    return adoptFloating(gst_element_factory_make("fakesink", nullptr));
+}
+
 GstRef<GstElement> PipelineBuilder::buildPlaybin(const QString& path, Built& built,
-                                                 const MciOptions& options)
+                                                 GstElement* videoSink)
 {
     GstRef<GstElement> playbin = adoptFloating(gst_element_factory_make("playbin", nullptr));
     CharRef uri(gst_filename_to_uri(QFile::encodeName(path).constData(), nullptr));
     if (!playbin || !uri)
         return {};
-    GstRef<GstElement> videoSink = options.videoSink.isEmpty()
-                                       ? PlatformSinks::makeVideoSink()
-                                       : parseSink(options.videoSink);
-    if (!videoSink)
-        return {};
-    built.wantsWindow = options.videoSink.isEmpty() && PlatformSinks::drawsInWindow();
     g_object_set(playbin.get(), "uri", uri.get(), "audio-sink", built.audioSink.get(),
-                 "video-sink", videoSink.get(), nullptr);
+                 "video-sink", videoSink, nullptr);
     return playbin;
 }
 

@@ -18,6 +18,9 @@ public:
         bool noAudioOutput = false;
         // The video sink draws into a window that must be handed to it before it prerolls.
         bool wantsWindow = false;
+        // Pictures go to a fakesink for now: a file that turns out to have them is built
+        // again with the platform's video sink.
+        bool picturesHeldBack = false;
     };
 
     // Headerless PCM: 44.1 kHz, 16-bit signed little-endian, stereo.
@@ -25,7 +28,10 @@ public:
 
     static bool isRawFile(const QString& path);
     // An empty pipeline when an element could not be made (a plugin package is missing).
-    static Built build(const QString& path, const MciOptions& options);
+    // Without `pictures` no video output is opened: playbin opens its video sink to ask what
+    // it takes even for a file without pictures, and an X sink costs a connection to the X
+    // server, tens of milliseconds, at every open.
+    static Built build(const QString& path, const MciOptions& options, bool pictures);
     // True when the automatic audio sink (which a test may name) found no sound output and
     // plugged a silent one.
     static bool audioOutputMissing(GstElement* audioSink);
@@ -33,7 +39,9 @@ public:
 private:
     static media::GstRef<GstElement> parseSink(const QString& description);
     static void chooseAudioSink(Built& built, const MciOptions& options);
+    static media::GstRef<GstElement> chooseVideoSink(Built& built, const MciOptions& options,
+                                                      bool pictures);
     static media::GstRef<GstElement> buildPlaybin(const QString& path, Built& built,
-                                                   const MciOptions& options);
+                                                   GstElement* videoSink);
     static media::GstRef<GstElement> buildRaw(const QString& path, GstElement* audioSink);
 };
