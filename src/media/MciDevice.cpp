@@ -279,6 +279,10 @@ void MciDevice::adopt(Launch launched, const QString& path)
 // pipeline on the same file, with a new sound output, from where the old one stopped.
 bool MciDevice::recover()
 {
+    // The failed pipeline lets go of its sound output first: the sound server's client
+    // library shares one connection among the sinks of a process, and a dead one would be
+    // handed to the new sink.
+    m_session->changeState(GST_STATE_NULL, 0);
     Launch launched = launch(m_path);
     if (launched.outcome.code != MciCode::Ok) {
         setResult(launched.outcome.code, launched.outcome.text);
@@ -309,6 +313,8 @@ void MciDevice::retire(std::unique_ptr<DeviceSession> session,
 
 qint64 MciDevice::currentLength() const
 {
+    if (m_failed) // the failed pipeline may have let go of the file already
+        return m_length;
     if (m_sizeLength >= 0)
         return m_sizeLength;
     return m_session->durationMs().value_or(m_estimate);

@@ -1,0 +1,246 @@
+// What goes wrong around a playing device: the end of a file arriving inside a nested event
+// loop, a pipeline stuck in its streaming thread, a file cut short, deleted or replaced while
+// it plays, and the sound server going away and coming back. Each time the player carries on
+// and a good file plays next.
+#include "MediaFixtures.h"
+#include "media/PipelineTeardown.h"
+#include "media/TMediaPlayer.h"
+
+#include <QAbstractEventDispatcher>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+constexpr int kInitFailed = 257;
+constexpr int kToneMs = 3000;
+
+// A PulseAudio of the test's own, with a silent output, that the test can kill and restart.
+class PrivateSoundServer {
+public:
+    explicit PrivateSoundServer(const QString& dir) : m_dir(dir) {}
+    ~PrivateSoundServer() { stop(); }
+
+    static bool available()
+    {
+        return !QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty();
+    }
+
+    bool start()
+    {
+        const int status = QProcess::execute(
+            QStringLiteral("pulseaudio"),
+            {QStringLiteral("--daemonize=yes"), QStringLiteral("--exit-idle-time=-1"),
+             QStringLiteral("-n"), QStringLiteral("--load=module-native-protocol-unix"),
+             QStringLiteral("--load=module-null-sink sink_name=silent"),
+             QStringLiteral("--load=module-always-sink")});
+        return status == 0 && QFile::exists(m_dir + QStringLiteral("/pulse/native"));
+    }
+
+    // Quietly: the server may be gone already.
+    void stop()
+    {
+        QProcess kill;
+        kill.setStandardErrorFile(QProcess::nullDevice());
+        kill.start(QStringLiteral("pulseaudio"), {QStringLiteral("-k")});
+        kill.waitForFinished(5000);
+    }
+
+private:
+    QString m_dir;
+};
+
+} // namespace
+
+class TestDeviceFaults : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_good;
+
+    QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+    // The good tone opens and plays in the same player: it has carried on.
+    void goodFilePlays(TMediaPlayer& player)
+    {
+        QCOMPARE(fixtures::openFailure(player, m_good), QString());
+        player.Play();
+        QCOMPARE(player.Error(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 200, 5000);
+        QCOMPARE(player.Mode(), mpPlaying);
+        player.Stop();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_good = path("good.wav");
+        QVERIFY(fixtures::writeWav(m_good, kToneMs));
+    }
+
+    void cleanupTestCase()
+    {
+        // Nothing of a stuck pipeline may be left running when the process ends.
+        QTRY_COMPARE_WITH_TIMEOUT(PipelineTeardown::pending(), 0, 15000);
+    }
+
+    // Run once more with QT_NO_GLIB=1 (see CMakeLists.txt): Qt's own dispatcher, no GLib
+    // context anywhere, and the end of the file still arrives, inside a nested loop too.
+    void endArrivesInsideANestedLoop()
+    {
+        const bool withoutGlib = qEnvironmentVariableIsSet("QT_NO_GLIB");
+        const QByteArray dispatcher =
+            QAbstractEventDispatcher::instance()->metaObject()->className();
+        QCOMPARE(dispatcher.contains("Glib"), !withoutGlib);
+        QVERIFY(fixtures::writeWav(path("short.wav"), 300));
+        TMediaPlayer player;
+        player.setDeviceOptions(fixtures::silentSinks());
+        QCOMPARE(fixtures::openFailure(player, path("short.wav")), QString());
+        player.Play();
+        bool stopped = false;
+        QEventLoop outer;
+        QTimer::singleShot(0, &outer, [&] {
+            QEventLoop nested;
+            QTimer poll;
+            // Looks at what the bar shows, which only the end of the stream changes.
+            QObject::connect(&poll, &QTimer::timeout, &nested, [&] {
+                if (!(player.EnabledButtons() & (1 << btStop))) {
+                    stopped = true;
+                    nested.quit();
+                }
+            });
+            poll.start(10);
+            QTimer::singleShot(5000, &nested, &QEventLoop::quit);
+            nested.exec();
+            outer.quit();
+        });
+        outer.exec();
+        QVERIFY(stopped);
+        QCOMPARE(player.Mode(), mpStopped);
+        QCOMPARE(player.Position(), player.Length());
+    }
+
+    // The sink sleeps for seconds on its first buffer: the open gives up at its bound, and
+    // ending that pipeline, which waits for the sleeping thread, does not hold the window.
+    void stuckPipelineDoesNotHoldTheWindow()
+    {
+        MciOptions options = fixtures::silentSinks();
+        options.audioSink = QStringLiteral("identity sleep-time=4000000 ! fakesink");
+        options.openBoundMs = 300;
+        TMediaPlayer player;
+        player.setDeviceOptions(options);
+        QElapsedTimer clock;
+        clock.start();
+        const QString text = fixtures::openFailure(player, m_good);
+        const qint64 openAndCloseMs = clock.elapsed();
+        QVERIFY(text.contains(QStringLiteral("too long")));
+        // Both waits, the open's and the teardown's, are bounded; the sleep is not.
+        QVERIFY2(openAndCloseMs < 2500, qPrintable(QString::number(openAndCloseMs)));
+        QVERIFY(PipelineTeardown::pending() > 0);
+        player.setDeviceOptions(fixtures::silentSinks());
+        goodFilePlays(player);
+        QTRY_COMPARE_WITH_TIMEOUT(PipelineTeardown::pending(), 0, 10000);
+    }
+
+    void fileChangedWhilePlaying_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("cut to its header") << "truncate";
+        QTest::newRow("cut mid-way") << "halve";
+        QTest::newRow("deleted") << "delete";
+        QTest::newRow("overwritten with noise") << "overwrite";
+    }
+
+    void fileChangedWhilePlaying()
+    {
+        QFETCH(QString, change);
+        const QString file = path("changing.wav");
+        QVERIFY(fixtures::writeWav(file, kToneMs));
+        TMediaPlayer player;
+        player.setDeviceOptions(fixtures::silentSinks());
+        QCOMPARE(fixtures::openFailure(player, file), QString());
+        player.Play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 300, 5000);
+        QFile target(file);
+        if (change == QLatin1String("truncate")) {
+            QVERIFY(target.resize(44));
+        } else if (change == QLatin1String("halve")) {
+            QVERIFY(target.resize(target.size() / 2 + 1));
+        } else if (change == QLatin1String("delete")) {
+            QVERIFY(target.remove());
+        } else {
+            QVERIFY(target.open(QIODevice::WriteOnly));
+            QByteArray noise(200000, '\0');
+            for (int i = 0; i < noise.size(); ++i)
+                noise[i] = char((i * 7919 + 13) % 251);
+            target.write(noise);
+            target.close();
+        }
+        // It ends, at its end or at an error, and nothing hangs.
+        QTRY_VERIFY_WITH_TIMEOUT(!(player.EnabledButtons() & (1 << btStop)), 10000);
+        qInfo("ended with %d: %s", player.Error(), qPrintable(player.ErrorMessage()));
+        QVERIFY(player.Error() != kInitFailed);
+        goodFilePlays(player);
+    }
+
+    // The sound server goes while a file plays: playback ends with the sound-output failure
+    // (not "damaged", which the decoder cut off from its output says next) and keeps its
+    // position; Play fails with that text while the server is away and plays on from there
+    // once it is back.
+    void soundServerGoesAndComesBack()
+    {
+        if (!PrivateSoundServer::available())
+            QSKIP("pulseaudio is not installed");
+        const QString runtime = path("runtime");
+        QVERIFY(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        // A client must never start a server of its own behind the test's back.
+        const QString clientConf = path("client.conf");
+        QVERIFY(fixtures::writeBytes(clientConf, "autospawn = no\n"));
+        qputenv("PULSE_CLIENTCONFIG", clientConf.toLocal8Bit());
+        PrivateSoundServer server(runtime);
+        if (!server.start())
+            QSKIP("could not start a PulseAudio server here");
+
+        TMediaPlayer player; // the device's own choice of sinks: the sound server's
+        QCOMPARE(fixtures::openFailure(player, m_good), QString());
+        player.Play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 300, 5000);
+        server.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(player.Error(), kInitFailed, 5000);
+        QVERIFY(!(player.EnabledButtons() & (1 << btStop)));
+        const int keptAt = player.Position();
+        QVERIFY2(keptAt >= 300 && keptAt < kToneMs, qPrintable(QString::number(keptAt)));
+        QCOMPARE(player.Mode(), mpStopped);
+
+        player.Play();
+        QCOMPARE(player.Error(), kInitFailed);
+        QCOMPARE(player.ErrorMessage(), QStringLiteral("A problem occurred in initializing MCI."));
+        QCOMPARE(player.Mode(), mpStopped);
+        QCOMPARE(player.Position(), keptAt);
+
+        QVERIFY(server.start());
+        player.Play();
+        QCOMPARE(player.Error(), 0);
+        QCOMPARE(player.Mode(), mpPlaying);
+        QVERIFY(player.Position() >= keptAt - 50);
+        QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= keptAt + 200, 5000);
+        player.Close();
+        server.stop();
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qunsetenv("PULSE_CLIENTCONFIG");
+    }
+};
+
+QTEST_MAIN(TestDeviceFaults)
+#include "TestDeviceFaults.moc"
