@@ -142,6 +142,8 @@ private Q_SLOTS:
         QCOMPARE(visibleMovieWindows({QFileInfo(m_avi).fileName(), QFileInfo(m_mov).fileName(),
                                       QFileInfo(m_wav).fileName()}),
                  0);
+        // Nor is one made for it, hidden: a sound file opens no video output.
+        QVERIFY(!movieWindow(QFileInfo(m_wav).fileName()));
         player.Stop();
     }
 };

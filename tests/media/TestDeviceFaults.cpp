@@ -3,6 +3,7 @@
 // it plays, and the sound server going away and coming back. Each time the player carries on
 // and a good file plays next.
 #include "MediaFixtures.h"
+#include "media/MciErrors.h"
 #include "media/PipelineTeardown.h"
 #include "media/TMediaPlayer.h"
 
@@ -15,6 +16,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+
+#include <gst/gst.h>
 
 namespace {
 
@@ -90,6 +93,42 @@ private Q_SLOTS:
     {
         // Nothing of a stuck pipeline may be left running when the process ends.
         QTRY_COMPARE_WITH_TIMEOUT(PipelineTeardown::pending(), 0, 15000);
+    }
+
+    // Who is blamed for an error: the sound output only for its own failures, never for the
+    // file's data, even when the sink is the element that noticed it.
+    void errorsBlameTheirCause_data()
+    {
+        QTest::addColumn<quint32>("domain");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("fromSink");
+        QTest::addColumn<int>("expected");
+        const quint32 resource = GST_RESOURCE_ERROR;
+        const quint32 stream = GST_STREAM_ERROR;
+        const quint32 core = GST_CORE_ERROR;
+        QTest::newRow("sink cannot open its output")
+            << resource << int(GST_RESOURCE_ERROR_OPEN_WRITE) << true << kInitFailed;
+        QTest::newRow("sink loses its server") << resource << int(GST_RESOURCE_ERROR_FAILED)
+                                               << true << kInitFailed;
+        QTest::newRow("sink state change fails") << core << int(GST_CORE_ERROR_STATE_CHANGE)
+                                                 << true << kInitFailed;
+        QTest::newRow("caps never agree at the sink")
+            << stream << int(GST_STREAM_ERROR_FORMAT) << true << int(MciCode::Damaged);
+        QTest::newRow("decoding fails at the sink")
+            << stream << int(GST_STREAM_ERROR_DECODE) << true << int(MciCode::Damaged);
+        QTest::newRow("data flow stops upstream")
+            << stream << int(GST_STREAM_ERROR_FAILED) << false << int(MciCode::Damaged);
+        QTest::newRow("unknown type") << stream << int(GST_STREAM_ERROR_TYPE_NOT_FOUND) << false
+                                      << int(MciCode::UnknownFormat);
+    }
+
+    void errorsBlameTheirCause()
+    {
+        QFETCH(quint32, domain);
+        QFETCH(int, code);
+        QFETCH(bool, fromSink);
+        QFETCH(int, expected);
+        QCOMPARE(int(MciErrors::fromBusError(domain, code, false, fromSink)), expected);
     }
 
     // Run once more with QT_NO_GLIB=1 (see CMakeLists.txt): Qt's own dispatcher, no GLib
