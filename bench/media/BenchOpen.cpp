@@ -1,6 +1,7 @@
 // Figures for an open on the desktop's real sinks: the player's device (the sinks it chooses
 // for the platform) against a bare playbin prerolled the way gst-launch-1.0 does it (the
-// automatic sinks) and a bare playbin with a fakesink for pictures. Run it on the desktop
+// automatic sinks), a bare playbin given the automatic video sink by name (as this player
+// did before it chose its sinks itself), and with a fakesink or the X sink for pictures. Run it on the desktop
 // to measure (open_latency.sh starts one); prints medians in milliseconds.
 #include "media/TMediaPlayer.h"
 
@@ -51,7 +52,7 @@ void preroll(const QString& path, const char* videoSink)
 
 void bench(const QString& path)
 {
-    std::vector<double> device, launch, fake, ximage;
+    std::vector<double> device, launch, named, fake, ximage;
     TMediaPlayer player;
     for (int i = 0; i < kRuns; ++i) {
         device.push_back(timed([&] {
@@ -59,14 +60,15 @@ void bench(const QString& path)
             player.Open();
         }));
         launch.push_back(timed([&] { preroll(path, nullptr); }));
+        named.push_back(timed([&] { preroll(path, "autovideosink"); }));
         fake.push_back(timed([&] { preroll(path, "fakesink"); }));
         ximage.push_back(timed([&] { preroll(path, "ximagesink"); }));
     }
     player.Close();
-    std::printf("%-20s device open %6.1f   playbin: automatic sinks %6.1f, fake video %6.1f, "
-                "X video %6.1f   ratio %.2f\n",
+    std::printf("%-12s device open %6.1f | playbin: automatic %6.1f, autovideosink named "
+                "%7.1f, fake video %6.1f, X video %6.1f | device / automatic %.2f\n",
                 qPrintable(path.section(QLatin1Char('/'), -1)), median(device), median(launch),
-                median(fake), median(ximage), median(device) / median(launch));
+                median(named), median(fake), median(ximage), median(device) / median(launch));
 }
 
 } // namespace
