@@ -1,8 +1,8 @@
 // Figures for an open on the desktop's real sinks: the player's device (the sinks it chooses
 // for the platform) against a bare playbin prerolled the way gst-launch-1.0 does it (the
 // automatic sinks), a bare playbin given the automatic video sink by name (as this player
-// did before it chose its sinks itself), and with a fakesink or the X sink for pictures. Run it on the desktop
-// to measure (open_latency.sh starts one); prints medians in milliseconds.
+// did before it chose its sinks itself), and with a fakesink or the X sink for pictures. Run
+// it on a desktop with a sound server; prints medians in milliseconds.
 #include "media/TMediaPlayer.h"
 
 #include <QApplication>

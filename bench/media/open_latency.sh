@@ -48,6 +48,7 @@ open_ms() {
   chooser=$(wait_window "^Bazzo Gorble's - Select A File\$")
   xdotool windowactivate --sync "$chooser" 2>/dev/null || true
   sleep 0.3
+  xdotool key ctrl+a
   xdotool type --delay 5 "$1"
   sleep 0.2
   skip=$(($(wc -l <"$work/titles") + 1))
@@ -62,18 +63,17 @@ open_ms() {
   fail "no caption for $name"
 }
 
-for f in "${files[@]}"; do
-  label=$(basename "$f")
-  : >"$work/player.ms"
-  : >"$work/launch.ms"
-  for _ in $(seq "$rounds"); do
-    other=${files[0]}; [ "$f" = "$other" ] && other=${files[1]}
-    open_ms "$other" >/dev/null # so that the caption changes
-    open_ms "$f" >>"$work/player.ms"
-    preroll_ms "$f" >>"$work/launch.ms"
+# The two files take turns, so that every open changes the caption.
+for _ in $(seq "$rounds"); do
+  for i in 0 1; do
+    open_ms "${files[$i]}" >>"$work/player$i.ms"
+    preroll_ms "${files[$i]}" >>"$work/launch$i.ms"
   done
-  p=$(median <"$work/player.ms")
-  g=$(median <"$work/launch.ms")
+done
+for i in 0 1; do
+  p=$(median <"$work/player$i.ms")
+  g=$(median <"$work/launch$i.ms")
   printf '%-12s Return to caption %5d ms   gst-launch preroll %5d ms   ratio %s\n' \
-    "$label" "$p" "$g" "$(awk -v a="$p" -v b="$g" 'BEGIN { printf "%.2f", b ? a / b : 0 }')"
+    "$(basename "${files[$i]}")" "$p" "$g" \
+    "$(awk -v a="$p" -v b="$g" 'BEGIN { printf "%.2f", b ? a / b : 0 }')"
 done
