@@ -29,10 +29,9 @@ AppSession::AppSession()
     MciTestSeam::useVideoSink(QStringLiteral("fakesink sync=true"));
     registerprogramclasses();
     m_app = std::make_unique<TApplication>();
-    Application->setTitle(kTitle);
-    createforms();
+    startprogram();
     // The run loop's first act: the main window shows at its layout size.
-    Application->MainForm()->Show();
+    Application->showMainForm();
 }
 
 AppSession::~AppSession()

@@ -1,0 +1,150 @@
+// The program's windows on a real X server with a window manager (openbox), as a user's
+// desktop has them: run by with_desktop.sh. A close request goes to a window the way a window
+// manager sends it (WM_DELETE_WINDOW), and what the window manager was told is read back from
+// the X server.
+#include "AppSession.h"
+
+#include "errors/TForm5.h"
+#include "errors/TForm7.h"
+#include "main_window/TForm1.h"
+#include "toolkit/TApplication.h"
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+using namespace apptest;
+
+namespace {
+
+xcb_connection_t* connection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_atom_t atom(const char* name)
+{
+    xcb_connection_t* c = connection();
+    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name),
+                                        nullptr);
+    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return a;
+}
+
+QList<quint32> cardinals(const QWidget* w, const char* property, xcb_atom_t type)
+{
+    xcb_connection_t* c = connection();
+    auto* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(w->winId()), atom(property), type, 0, 64),
+        nullptr);
+    QList<quint32> values;
+    if (reply && reply->format == 32) {
+        const auto* v = static_cast<const quint32*>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            values << v[i];
+    }
+    std::free(reply);
+    return values;
+}
+
+// What a window manager sends when the user asks to close a window.
+void sendDeleteWindow(const QWidget* w)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(w->winId());
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection(), 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection());
+}
+
+// Once the window is on screen: what the window manager allows and has framed, then a close
+// request as the window manager sends it.
+struct SeenOnScreen {
+    QList<quint32> motif;
+    QList<quint32> allowed;
+    QRect frame;
+};
+
+void closeOnceMapped(TForm* form, SeenOnScreen& seen)
+{
+    auto* poll = new QTimer(form);
+    QObject::connect(poll, &QTimer::timeout, form, [form, poll, &seen] {
+        seen.allowed = cardinals(form, "_NET_WM_ALLOWED_ACTIONS", XCB_ATOM_ATOM);
+        if (!form->isVisible() || seen.allowed.isEmpty())
+            return;
+        poll->deleteLater();
+        seen.motif = cardinals(form, "_MOTIF_WM_HINTS", atom("_MOTIF_WM_HINTS"));
+        seen.frame = form->frameGeometry();
+        sendDeleteWindow(form);
+    });
+    poll->start(20);
+}
+
+} // namespace
+
+class TestDesktop : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init() { m_session = std::make_unique<AppSession>(); }
+    void cleanup() { m_session.reset(); }
+
+    void criticalWindowClosedByTheWindowManagerEndsTheProgram();
+    void errorWindowClosedByTheWindowManagerIsCancel();
+
+private:
+    std::unique_ptr<AppSession> m_session;
+};
+
+void TestDesktop::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server with a window manager (with_desktop.sh)");
+}
+
+void TestDesktop::criticalWindowClosedByTheWindowManagerEndsTheProgram()
+{
+    SeenOnScreen seen;
+    closeOnceMapped(Form7, seen);
+    QCOMPARE(Form7->ShowModal(), mrOk);
+    QVERIFY(Application->Terminated());
+    // A dialog without a system menu: it moves, and asks for nothing else, no close box either
+    // (openbox offers one all the same; window managers that honour the functions do not).
+    QCOMPARE(seen.motif.mid(0, 3), QList<quint32>({3, 4, 10}));
+    QVERIFY(!seen.allowed.contains(atom("_NET_WM_ACTION_MAXIMIZE_HORZ")));
+    // Its frame is centred on the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QVERIFY2(std::abs(seen.frame.center().x() - screen.center().x()) <= 1
+                 && std::abs(seen.frame.center().y() - screen.center().y()) <= 1,
+             qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                            .arg(seen.frame.x()).arg(seen.frame.y())
+                            .arg(seen.frame.width()).arg(seen.frame.height())));
+}
+
+void TestDesktop::errorWindowClosedByTheWindowManagerIsCancel()
+{
+    SeenOnScreen seen;
+    closeOnceMapped(Form5, seen);
+    QCOMPARE(Form5->ShowModal(), mrCancel);
+    QVERIFY(!Application->Terminated());
+    // A tool window: it moves and closes, nothing more.
+    QCOMPARE(seen.motif.mid(0, 3), QList<quint32>({3, 36, 10}));
+    QVERIFY(seen.allowed.contains(atom("_NET_WM_ACTION_CLOSE")));
+    QVERIFY(!seen.allowed.contains(atom("_NET_WM_ACTION_MAXIMIZE_HORZ")));
+}
+
+QTEST_MAIN(TestDesktop)
+#include "tst_desktop.moc"
