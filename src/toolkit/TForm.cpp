@@ -108,6 +108,7 @@ void TForm::centreOnScreen()
         const QPoint frameTopLeft(area.x() + (area.width() - outer.width()) / 2,
                                   area.y() + (area.height() - outer.height()) / 2);
         setGeometry(QRect(frameTopLeft + QPoint(frame->left(), frame->top()), size()));
+        m_frameKnown = true;
         return;
     }
     const QSize outer = size() + frameExtent();
@@ -159,6 +160,10 @@ void TForm::Show()
     if (centre)
         centreOnScreen();
     show();
+    // Where the frame was not known beforehand but the window system frames the window at
+    // once (Qt's offscreen platform), centre on the real frame rather than the guessed one.
+    if (centre && !m_frameKnown && frameGeometry().size() != size())
+        centreOnScreen();
     raise();
     activateWindow();
 }

@@ -112,6 +112,7 @@ private:
     int m_snapBuffer = 10;
     bool m_active = false;
     bool m_painted = false;
+    bool m_frameKnown = false; // the window manager told the frame before the first showing
     TColor m_color = tk::clBtnFace;
     QString m_icon;
     TModalResult m_modalResult = mrNone;

@@ -36,11 +36,11 @@ public:
     {
         if (t != QAccessible::Name)
             return QAccessibleWidget::text(t);
-        // The label that the shape lies over gives the link its words.
+        // The label that the shape covers gives the link its words.
         const QRect area = widget()->geometry();
         for (const TLabel* label : widget()->parentWidget()->findChildren<TLabel*>()) {
             if (label->parentWidget() == widget()->parentWidget()
-                && area.intersects(label->geometry()))
+                && area.contains(label->geometry().center()))
                 return label->Caption();
         }
         return widget()->accessibleName();

@@ -49,12 +49,14 @@ void TestDesktop::platformChoice_data()
     QTest::addColumn<QByteArray>("display");
     QTest::addColumn<QByteArray>("chosen");
     const QByteArray unset;
-    QTest::newRow("wayland session") << unset << "wayland" << unset << ":0" << "xcb";
-    QTest::newRow("wayland display only") << unset << unset << "wayland-0" << ":0" << "xcb";
-    QTest::newRow("user's own choice stays") << "wayland" << "wayland" << "wayland-0" << ":0"
-                                             << "wayland";
-    QTest::newRow("no XWayland to reach") << unset << "wayland" << "wayland-0" << unset << unset;
-    QTest::newRow("x11 session") << unset << "x11" << unset << ":0" << unset;
+    const QByteArray wayland("wayland"), display(":0"), socket("wayland-0");
+    QTest::newRow("wayland session") << unset << wayland << unset << display << QByteArray("xcb");
+    QTest::newRow("wayland display only") << unset << unset << socket << display
+                                          << QByteArray("xcb");
+    QTest::newRow("user's own choice stays") << wayland << wayland << socket << display
+                                             << wayland;
+    QTest::newRow("no XWayland to reach") << unset << wayland << socket << unset << unset;
+    QTest::newRow("x11 session") << unset << QByteArray("x11") << unset << display << unset;
 }
 
 void TestDesktop::platformChoice()
