@@ -66,8 +66,9 @@ public:
 private:
     int index() const
     {
-        return m_player ? int(playerbar::visibleButtons(m_player->VisibleButtons()).indexOf(m_value))
-                        : -1;
+        if (!m_player)
+            return -1;
+        return int(playerbar::visibleButtons(m_player->VisibleButtons()).indexOf(m_value));
     }
     bool enabled() const { return m_player && ((m_player->EnabledButtons() >> m_value) & 1); }
 
