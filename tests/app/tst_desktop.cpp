@@ -1,7 +1,6 @@
 // The program's windows on a real X server with a window manager (openbox), as a user's
-// desktop has them: run by with_desktop.sh. A close request goes to a window the way a window
-// manager sends it (WM_DELETE_WINDOW), and what the window manager was told is read back from
-// the X server.
+// desktop has them: run by with_desktop.sh. The window manager is asked to close a window, and
+// what it was told about the window is read back from the X server.
 #include "AppSession.h"
 
 #include "errors/TForm5.h"
@@ -54,23 +53,27 @@ QList<quint32> cardinals(const QWidget* w, const char* property, xcb_atom_t type
     return values;
 }
 
-// What a window manager sends when the user asks to close a window.
-void sendDeleteWindow(const QWidget* w)
+// Asks the window manager to close a window, as a taskbar or pager does (_NET_CLOSE_WINDOW);
+// the window manager then sends the window its close request (WM_DELETE_WINDOW).
+void askWindowManagerToClose(const QWidget* w)
 {
+    xcb_connection_t* c = connection();
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = xcb_window_t(w->winId());
-    event.type = atom("WM_PROTOCOLS");
-    event.data.data32[0] = atom("WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection(), 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+    event.type = atom("_NET_CLOSE_WINDOW");
+    event.data.data32[0] = XCB_CURRENT_TIME;
+    event.data.data32[1] = 2; // source: a pager
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&event));
-    xcb_flush(connection());
+    xcb_flush(c);
 }
 
-// Once the window is on screen: what the window manager allows and has framed, then a close
-// request as the window manager sends it.
+// Once the window is on screen: what the window manager allows and has framed, then the
+// window manager is asked to close it.
 struct SeenOnScreen {
     QList<quint32> motif;
     QList<quint32> allowed;
@@ -87,7 +90,7 @@ void closeOnceMapped(TForm* form, SeenOnScreen& seen)
         poll->deleteLater();
         seen.motif = cardinals(form, "_MOTIF_WM_HINTS", atom("_MOTIF_WM_HINTS"));
         seen.frame = form->frameGeometry();
-        sendDeleteWindow(form);
+        askWindowManagerToClose(form);
     });
     poll->start(20);
 }

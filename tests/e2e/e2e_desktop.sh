@@ -80,9 +80,10 @@ click_client "$error" $((240 + 37)) $((208 + 11))
 wait_gone "$error" 5
 wait_icon_name "$main" "Gorble's - Bazzo Gorble.wav"
 
-step "the About box: no taskbar button, only a close box"
+step "the About box: centred, no taskbar button, only a close box"
 click_client "$main" 185 65
 about=$(wait_window "^About Mad Bazzo Gorble's Media Player\$")
+expect_frame_centred "$about" 329 204
 expect_skip_taskbar "$about" "About box"
 expect_motif "$about" $tool $caption "About box"
 click_client "$about" 164 190
