@@ -16,9 +16,10 @@
 
 namespace {
 
-// How long a window manager may take to say how large a frame it will draw. openbox answers
-// within a millisecond; past this the window is placed on a guessed frame.
-constexpr int kFrameExtentsWaitMs = 250;
+// How long a window manager that offers to tell its frame may take to answer. openbox answers
+// within a millisecond on an idle machine, but far later on a busy one; past this the window
+// is placed on a guessed frame.
+constexpr int kFrameExtentsWaitMs = 1500;
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -59,6 +60,17 @@ bool windowManagerRuns(xcb_connection_t* c)
     return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4;
 }
 
+// The window manager lists what it understands in _NET_SUPPORTED on the root window.
+bool windowManagerSupports(xcb_connection_t* c, xcb_atom_t what)
+{
+    const auto reply = property(c, rootOf(c), atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    if (!reply || reply->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(atoms, atoms + count, what) != atoms + count;
+}
+
 std::optional<QMargins> readExtents(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop)
 {
     const auto reply = property(c, w, prop, XCB_ATOM_CARDINAL);
@@ -97,10 +109,13 @@ std::optional<QMargins> X11Hints::frameExtents(QWidget* window)
         return std::nullopt;
     if (!windowManagerRuns(c))
         return QMargins();
+    const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    if (!windowManagerSupports(c, request))
+        return std::nullopt;
     const auto w = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
     xcb_delete_property(c, w, extents);
-    sendToRoot(c, w, atom(c, "_NET_REQUEST_FRAME_EXTENTS"), {});
+    sendToRoot(c, w, request, {});
     xcb_flush(c);
     const QDeadlineTimer deadline(kFrameExtentsWaitMs);
     do {

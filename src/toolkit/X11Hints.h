@@ -23,7 +23,7 @@ public:
     // True when the application runs on X11 with a connection to the server.
     static bool available();
     // The frame the window manager puts around the (created, not yet mapped) window: asked with
-    // _NET_REQUEST_FRAME_EXTENTS and read from _NET_FRAME_EXTENTS, waiting at most a moment.
+    // _NET_REQUEST_FRAME_EXTENTS and read from _NET_FRAME_EXTENTS, waiting a bounded time.
     // Zero margins when no window manager runs; no answer off X11 or when none comes in time.
     static std::optional<QMargins> frameExtents(QWidget* window);
     // WM_ICON_NAME and _NET_WM_ICON_NAME.
