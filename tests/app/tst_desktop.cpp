@@ -53,6 +53,23 @@ QList<quint32> cardinals(const QWidget* w, const char* property, xcb_atom_t type
     return values;
 }
 
+// The frame's rectangle on the screen as the X server and the window manager have it: the
+// client area's position on the root window grown by _NET_FRAME_EXTENTS.
+QRect frameOnScreen(const QWidget* w)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto* at = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, xcb_window_t(w->winId()), root, 0, 0), nullptr);
+    const QList<quint32> e = cardinals(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+    QRect frame;
+    if (at && e.size() == 4)
+        frame = QRect(at->dst_x, at->dst_y, w->width(), w->height())
+                    .adjusted(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
+    std::free(at);
+    return frame;
+}
+
 // Asks the window manager to close a window, as a taskbar or pager does (_NET_CLOSE_WINDOW);
 // the window manager then sends the window its close request (WM_DELETE_WINDOW).
 void askWindowManagerToClose(const QWidget* w)
@@ -89,7 +106,7 @@ void closeOnceMapped(TForm* form, SeenOnScreen& seen)
             return;
         poll->deleteLater();
         seen.motif = cardinals(form, "_MOTIF_WM_HINTS", atom("_MOTIF_WM_HINTS"));
-        seen.frame = form->frameGeometry();
+        seen.frame = frameOnScreen(form);
         askWindowManagerToClose(form);
     });
     poll->start(20);
