@@ -29,13 +29,18 @@ void createforms()
     Application->CreateForm(Form7);
 }
 
+void startprogram()
+{
+    Application->setTitle(QStringLiteral("Mad Bazzo Gorble's Media Player"));
+    createforms();
+}
+
 int Project1(int argc, char** argv)
 {
     QApplication app(argc, argv);
     registerprogramclasses();
     TApplication application;
-    Application->setTitle(QStringLiteral("Mad Bazzo Gorble's Media Player"));
-    createforms();
+    startprogram();
     Application->Run();
     return 0;
 }

@@ -8,3 +8,8 @@ void TForm7::BitBtn1Click(TObject*)
 {
     Application->Terminate();
 }
+
+void TForm7::closeRequested()
+{
+    BitBtn1->Click();
+}

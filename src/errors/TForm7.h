@@ -1,5 +1,6 @@
 // The critical-error window: black, with two pictures and a fixed text; its OK button ends the
-// program.
+// program. It has no close box; a close request that a window manager sends anyway counts as
+// its OK, so the program ends either way.
 #pragma once
 
 #include "toolkit/TBevel.h"
@@ -24,6 +25,9 @@ public:
     TBitBtn* BitBtn1 = nullptr;
 
     Q_INVOKABLE void BitBtn1Click(TObject* Sender);
+
+protected:
+    void closeRequested() override;
 };
 
 extern TForm7* Form7;

@@ -2,6 +2,7 @@
 
 #include "EMCIDeviceError.h"
 #include "MciDevice.h"
+#include "PlayerBarAccessible.h"
 #include "PlayerBarGeometry.h"
 #include "PlayerBarPainter.h"
 #include "toolkit/FormLoader.h"
@@ -23,9 +24,11 @@ constexpr int kAutoStopped = (1 << btPlay) | (1 << btNext) | (1 << btPrev) | (1 
 constexpr int kAutoPlaying = (1 << btPause) | (1 << btStop) | (1 << btNext) | (1 << btPrev) |
                              (1 << btStep) | (1 << btBack) | (1 << btEject);
 
-// Layouts create the player by its class name, like the toolkit's own components.
+// Layouts create the player by its class name, like the toolkit's own components; screen
+// readers see its buttons through their own accessible interfaces.
 const bool g_registered = [] {
     FormLoader::registerClass<TMediaPlayer>(QStringLiteral("TMediaPlayer"));
+    QAccessible::installFactory(PlayerBarAccessible::factory);
     return true;
 }();
 

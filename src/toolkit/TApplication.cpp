@@ -1,16 +1,25 @@
 #include "TApplication.h"
 
 #include "TForm.h"
+#include "ToolkitAccessible.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QThread>
+
+namespace {
+// How long the first showing of the main window may wait for its first paint.
+constexpr int kFirstPaintWaitMs = 2000;
+} // namespace
 
 TApplication::TApplication()
 {
     Q_ASSERT(qobject_cast<QApplication*>(QCoreApplication::instance()));
     s_instance = this;
+    ToolkitAccessible::install();
 }
 
 TApplication::~TApplication()
@@ -22,20 +31,46 @@ TApplication::~TApplication()
         s_instance = nullptr;
 }
 
+void TApplication::setTitle(const QString& title)
+{
+    m_title = title;
+    if (TForm* main = MainForm())
+        main->setTaskbarText(title);
+}
+
 void TApplication::adopt(TForm* form)
 {
     m_forms.append(form);
     form->create();
+    if (form == MainForm())
+        form->setTaskbarText(m_title);
 }
 
 void TApplication::Run()
 {
     if (m_terminated)
         return;
-    if (TForm* main = MainForm())
-        main->Show();
+    showMainForm();
     QEventLoop loop;
     runLoop(loop);
+}
+
+void TApplication::showMainForm()
+{
+    TForm* main = MainForm();
+    if (!main)
+        return;
+    main->Show();
+    // The timers of the windows started when the windows were made and may be due already;
+    // the window system's answers (map, expose) come first, and a window that never gets
+    // painted (no window system answering) holds nothing up for long.
+    const QDeadlineTimer deadline(kFirstPaintWaitMs);
+    while (!main->Painted() && !deadline.hasExpired() && !m_terminated) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
+                                        | QEventLoop::X11ExcludeTimers);
+        if (!main->Painted())
+            QThread::msleep(1);
+    }
 }
 
 int TApplication::runLoop(QEventLoop& loop)

@@ -19,8 +19,9 @@ public:
 
     static TApplication* instance() { return s_instance; }
 
+    // The title is the text of the program's taskbar button: the main window's icon name.
     QString Title() const { return m_title; }
-    void setTitle(const QString& title) { m_title = title; }
+    void setTitle(const QString& title);
 
     // Creates a window of class T from its layout, hidden; its timers start now.
     template <typename T>
@@ -36,6 +37,9 @@ public:
 
     // Shows the main window and runs the event loop until Terminate.
     void Run();
+    // Run's first act: shows the main window and returns once it has been painted, with no
+    // timer ticking in between, so that it is first seen at the size it has now.
+    void showMainForm();
     // Ends every running loop, nested modal ones included; modal showings that start
     // afterwards end at once with the cancel result.
     void Terminate();

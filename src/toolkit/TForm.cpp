@@ -4,6 +4,7 @@
 #include "Guard.h"
 #include "TApplication.h"
 #include "TButton.h"
+#include "X11Hints.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -100,21 +101,68 @@ void TForm::centreOnScreen()
     if (!screen)
         return;
     const QRect area = screen->geometry();
+    // On X11 the window manager says before mapping how large a frame it will draw, so the
+    // frame lands centred at once; elsewhere a guessed frame has to do.
+    if (const std::optional<QMargins> frame = X11Hints::frameExtents(this)) {
+        const QSize outer = size().grownBy(*frame);
+        const QPoint frameTopLeft(area.x() + (area.width() - outer.width()) / 2,
+                                  area.y() + (area.height() - outer.height()) / 2);
+        setGeometry(QRect(frameTopLeft + QPoint(frame->left(), frame->top()), size()));
+        m_frameKnown = true;
+        return;
+    }
     const QSize outer = size() + frameExtent();
     move(area.x() + (area.width() - outer.width()) / 2,
          area.y() + (area.height() - outer.height()) / 2);
+}
+
+void TForm::setTaskbarText(const QString& text)
+{
+    setWindowIconText(text);
+    X11Hints::setIconName(this, text);
+}
+
+void TForm::tellFrameHints()
+{
+    // Tool windows offer only a close box, dialogs without a system menu no caption button at
+    // all; a sizeable window and a borderless one keep what Qt asks for them.
+    if (m_borderStyle == bsNone || m_borderStyle == bsSizeable || m_borderStyle == bsSingle)
+        return;
+    unsigned functions = X11Hints::FuncMove;
+    unsigned decorations = X11Hints::DecorBorder | X11Hints::DecorTitle;
+    if (m_systemMenu)
+        functions |= X11Hints::FuncClose;
+    if (m_borderStyle == bsSizeToolWin) {
+        functions |= X11Hints::FuncResize;
+        decorations |= X11Hints::DecorResizeHandle;
+    }
+    X11Hints::setMotifHints(this, functions, decorations);
+}
+
+void TForm::prepareForShowing()
+{
+    if (!X11Hints::available() || isVisible())
+        return;
+    winId();
+    tellFrameHints();
+    // Only the main window has a taskbar button; the others come and go with it.
+    if (Application && Application->MainForm() != this)
+        X11Hints::setSkipTaskbar(this);
+    if (!windowIconText().isEmpty())
+        X11Hints::setIconName(this, windowIconText());
 }
 
 void TForm::Show()
 {
     const bool centre = !m_shownBefore && m_position == poScreenCenter;
     m_shownBefore = true;
+    prepareForShowing();
     if (centre)
         centreOnScreen();
     show();
-    // Where the window system frames the window at once, centre on its real frame rather than
-    // on the guessed one; elsewhere the frame is not known yet and the guess stands.
-    if (centre && frameGeometry().size() != size())
+    // Where the frame was not known beforehand but the window system frames the window at
+    // once (Qt's offscreen platform), centre on the real frame rather than the guessed one.
+    if (centre && !m_frameKnown && frameGeometry().size() != size())
         centreOnScreen();
     raise();
     activateWindow();
@@ -198,6 +246,11 @@ void TForm::closeEvent(QCloseEvent* event)
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != this)
         return;
+    closeRequested();
+}
+
+void TForm::closeRequested()
+{
     Close();
 }
 
@@ -245,6 +298,7 @@ void TForm::snapToScreenEdges()
 
 void TForm::paintEvent(QPaintEvent*)
 {
+    m_painted = true;
     QPainter(this).fillRect(rect(), tk::toQColor(m_color));
 }
 

@@ -1,6 +1,8 @@
 // A window. Its components and handlers come from its layout (TFormN.json, loaded by class
-// name); client-size setters keep the window's top-left corner; the first showing centres it
-// at the size it has then; ShowModal runs a nested loop and returns the modal result.
+// name); client-size setters keep the window's top-left corner; the first showing centres its
+// frame at the size it has then; ShowModal runs a nested loop and returns the modal result.
+// Before each showing the window manager learns what the border style asks for (caption
+// buttons, a taskbar entry for the main window only, the icon name).
 #pragma once
 
 #include "EventSource.h"
@@ -71,6 +73,10 @@ public:
     bool Modal() const { return m_modalLoop != nullptr; }
     // True while the window system has this window as the active one.
     bool Active() const { return m_active; }
+    // True once the window has been painted on screen.
+    bool Painted() const { return m_painted; }
+    // The text that taskbars and pagers show for the window (its icon name).
+    void setTaskbarText(const QString& text);
 
     int Tag = 0;
     TNotifyEvent OnCreate;
@@ -82,6 +88,8 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A close request of the window system (close box, window manager); by default Close().
+    virtual void closeRequested();
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -90,6 +98,8 @@ private:
     void setClientSize(int w, int h);
     void applyWindowFlags();
     void centreOnScreen();
+    void prepareForShowing();
+    void tellFrameHints();
     void activated();
     void snapToScreenEdges();
     QSize frameExtent() const;
@@ -101,6 +111,8 @@ private:
     bool m_screenSnap = false;
     int m_snapBuffer = 10;
     bool m_active = false;
+    bool m_painted = false;
+    bool m_frameKnown = false; // the window manager told the frame before the first showing
     TColor m_color = tk::clBtnFace;
     QString m_icon;
     TModalResult m_modalResult = mrNone;

@@ -1,5 +1,7 @@
 #include "TOpenDialog.h"
 
+#include "X11Hints.h"
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -91,6 +93,8 @@ bool TOpenDialog::Execute()
     } else if (!InitialDir.isEmpty()) {
         dialog.setDirectory(InitialDir);
     }
+    // The chooser comes and goes with the main window: no taskbar button of its own.
+    X11Hints::setSkipTaskbar(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     FileName = dialog.selectedFiles().first();

@@ -54,6 +54,11 @@ QFont makeFont(const QString& name, int height, bool bold, bool italic)
         font.setPixelSize(std::max(6, font.pixelSize() - 1));
         font.setStretch(QFont::SemiCondensed);
     }
+    // "MS Sans Serif" sets five characters in the width that DejaVu Sans needs for four: at
+    // four fifths of its width the stand-in wraps every text of the error windows into as
+    // many lines of the same 13-pixel pitch, so five lines fill the error text's box whole.
+    if (name == QLatin1String("MS Sans Serif"))
+        font.setStretch(80);
     font.setBold(bold);
     font.setItalic(italic);
     return font;

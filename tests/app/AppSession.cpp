@@ -26,11 +26,10 @@ AppSession::AppSession()
     resetUnit1();
     registerprogramclasses();
     m_app = std::make_unique<TApplication>();
-    Application->setTitle(kTitle);
-    createforms();
+    startprogram();
     Form1->MediaPlayer1->setDeviceOptions(fixtures::silentSinks());
     // The run loop's first act: the main window shows at its layout size.
-    Application->MainForm()->Show();
+    Application->showMainForm();
 }
 
 AppSession::~AppSession()

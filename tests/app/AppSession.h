@@ -1,5 +1,5 @@
-// What the program entry does, once per test: the program's classes, the application object
-// with its title and the seven windows, the main window shown as the run loop would show it.
+// What the program entry does, once per test: the program's classes, the application object,
+// the entry's own title and windows, the main window shown as the run loop shows it.
 // Sound goes to a silent sink so that no sound server is needed. Media files are written at
 // run time into a folder that goes with the session.
 #pragma once

@@ -1,0 +1,79 @@
+#include "ToolkitAccessible.h"
+
+// Before TApplication.h, whose "Application" would stand for one of QAccessible's roles.
+#include <QAccessibleWidget>
+
+#include "Guard.h"
+#include "TApplication.h"
+#include "TForm.h"
+#include "TLabel.h"
+#include "TShape.h"
+
+namespace {
+
+class FormAccessible : public QAccessibleWidget {
+public:
+    explicit FormAccessible(TForm* form)
+        : QAccessibleWidget(form, Application && Application->MainForm() == form
+                                      ? QAccessible::Window
+                                      : QAccessible::Dialog)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->windowTitle().isEmpty() && Application)
+            return Application->Title();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+class LinkAccessible : public QAccessibleWidget {
+public:
+    explicit LinkAccessible(TShape* shape) : QAccessibleWidget(shape, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        // The label that the shape covers gives the link its words.
+        const QRect area = widget()->geometry();
+        for (const TLabel* label : widget()->parentWidget()->findChildren<TLabel*>()) {
+            if (label->parentWidget() == widget()->parentWidget()
+                && area.contains(label->geometry().center()))
+                return label->Caption();
+        }
+        return widget()->accessibleName();
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString& name) override
+    {
+        auto* shape = static_cast<TShape*>(widget());
+        if (name == pressAction() && shape->isEnabled())
+            tk::fire(shape->OnMouseDown, shape, mbLeft, 0, shape->width() / 2,
+                     shape->height() / 2);
+    }
+};
+
+} // namespace
+
+void ToolkitAccessible::install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&ToolkitAccessible::factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+QAccessibleInterface* ToolkitAccessible::factory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TForm"))
+        return new FormAccessible(static_cast<TForm*>(object));
+    auto* shape = className == QLatin1String("TShape") ? static_cast<TShape*>(object) : nullptr;
+    if (shape && shape->OnMouseDown && shape->parentWidget())
+        return new LinkAccessible(shape);
+    return nullptr;
+}
