@@ -16,7 +16,7 @@ run=(
   fontconfig fonts-dejavu-core fonts-comic-neue
 )
 build=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config dpkg-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
 )
@@ -24,7 +24,7 @@ test=(
   # X server, window manager, sound server, screenshots, sound tools
   xvfb xdotool x11-utils openbox pulseaudio imagemagick sox gstreamer1.0-tools
   # the installed files, their validators and the Debian package
-  desktop-file-utils appstream lintian dpkg-dev fakeroot
+  desktop-file-utils appstream lintian fakeroot
 )
 
 [ $# -gt 0 ] || set -- run build test

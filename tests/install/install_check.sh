@@ -44,7 +44,13 @@ report=$(appstreamcli validate --no-net --no-color \
          "$share/metainfo/io.github.gorble.player.metainfo.xml" 2>&1) \
   || fail "appstreamcli: $report"
 echo "$report"
-! grep -Eq "^(E|W):" <<<"$report" || fail "appstreamcli reports problems"
+! grep -Eq "^ *(E|W):" <<<"$report" || fail "appstreamcli reports problems"
+# The metainfo together with the desktop entry and icons it points to, as a software centre
+# reads the installed tree.
+report=$(appstreamcli validate-tree --no-net --no-color "$out/stage" 2>&1) \
+  || fail "appstreamcli validate-tree: $report"
+echo "$report"
+! grep -Eq "^ *(E|W|I):" <<<"$report" || fail "appstreamcli validate-tree reports: $report"
 # The entry's and the metainfo's types are exactly the list the player keeps.
 listed=$(grep -v '^#' "$src/packaging/mime-types.list" | grep . | sort | tr '\n' ';')
 entry=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' '\n' | grep . | sort | tr '\n' ';')
@@ -68,7 +74,8 @@ step "WM_CLASS is the desktop entry's StartupWMClass; the windows carry every ic
 class=$(sed -n 's/^StartupWMClass=//p' "$out/moved/share/applications/gorble-player.desktop")
 xprop -id "$main" WM_CLASS | grep -q "= \"[^\"]*\", \"$class\"\$" \
   || fail "WM_CLASS is $(xprop -id "$main" WM_CLASS), the entry says $class"
-icons=$(xprop -len 4000000 -id "$main" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u || true)
+# Without -len xprop cuts the property short after the first few sizes.
+icons=$(xprop -len 4000000 -id "$main" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' || true)
 for size in 16 22 24 32 48 64 128 256; do
   grep -q "Icon ($size x $size)" <<<"$icons" || fail "no ${size}x${size} icon in _NET_WM_ICON"
 done
