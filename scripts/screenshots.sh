@@ -36,6 +36,7 @@ wait_gone "$splash" 6
 step "folded, playing a file"
 click_client "$main" $((8 + 28 * 4 + 14)) 34
 chooser=$(wait_window "^Bazzo Gorble's - Select A File\$")
+sleep 1
 type_into "$chooser" "$out/Gorble Groove.wav"
 wait_title "$main" "Gorble Groove.wav"
 click_client "$main" $((8 + 14)) 34
@@ -53,6 +54,7 @@ shoot_framed "$main" docs/mascot.png
 step "the error window"
 click_client "$main" $((8 + 28 * 4 + 14)) 34
 chooser=$(wait_window "^Bazzo Gorble's - Select A File\$")
+sleep 1
 type_into "$chooser" "$out/Mystery Tape.mp3"
 error=$(wait_window "^Error!\$")
 sleep 0.5
