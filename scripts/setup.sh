@@ -1,22 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing the player need.
+# Installs the Debian packages of the named groups: scripts/setup.sh [run] [build] [test]
+# (all three when none is named). run: what the player needs at run time; build: what building
+# it needs; test: what the tests and benchmarks need on top.
 # Idempotent and non-interactive: packages already present are left alone.
 set -euo pipefail
 
-packages=(
-  # build
-  cmake ninja-build g++ pkg-config libxcb1-dev
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
-  # media at run time
+run=(
+  # Qt's platform plug-ins
+  qt6-qpa-plugins
+  # media: a plug-in for every offered type, video on X, sound through PulseAudio
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-x gstreamer1.0-pulseaudio
-  gstreamer1.0-alsa gstreamer1.0-tools timgm6mb-soundfont
+  gstreamer1.0-alsa timgm6mb-soundfont
   # font stand-ins
   fontconfig fonts-dejavu-core fonts-comic-neue
-  # tests: X server, window manager, sound server, screenshots, sound tools
-  xvfb xdotool x11-utils openbox pulseaudio imagemagick sox
 )
+build=(
+  cmake ninja-build g++ pkg-config dpkg-dev libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+)
+test=(
+  # X server, window manager, sound server, screenshots, sound tools
+  xvfb xdotool x11-utils openbox pulseaudio imagemagick sox gstreamer1.0-tools
+  # the installed files, their validators and the Debian package
+  desktop-file-utils appstream lintian fakeroot
+)
+
+[ $# -gt 0 ] || set -- run build test
+packages=()
+for group in "$@"; do
+  case $group in
+    run) packages+=("${run[@]}") ;;
+    build) packages+=("${build[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    *) echo "setup.sh: unknown group '$group' (run, build, test)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the player twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every test in both builds; the end-to-end run under a
-# real X server and sound server runs in the plain build.
+# real X server and sound server, the installed tree and the Debian package run in the plain
+# build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh run build test
 
 bash scripts/build.sh build
 (cd build && ctest --output-on-failure --timeout 600)
@@ -13,4 +14,5 @@ bash scripts/build.sh build-asan -DGORBLE_SANITIZE=ON
 # Qt's and GStreamer's own allocations that live until exit are not ours to report.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan && ctest --output-on-failure --timeout 900 -LE e2e)
+(cd build-asan && ctest --output-on-failure --timeout 900 -LE 'e2e|install')
+

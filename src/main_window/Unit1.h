@@ -27,7 +27,7 @@ void addrecent(const QString& path, TPopupMenu* menu);
 // The name part of a path (after its last "/") and that name's extension (from its last ".").
 QString filenamepart(const QString& path);
 QString extensionof(const QString& path);
-// "Bazzo Gorble.wav" beside the executable.
+// "Bazzo Gorble.wav" beside the executable, or in ../share/gorble-player/ from it.
 QString fallbackpath();
 // Where fallbackpath() looks instead of the executable's folder; empty in the program, set by
 // tests that need the fallback sound missing without touching the real one.

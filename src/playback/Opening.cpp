@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 QString filenamepart(const QString& path)
 {
@@ -25,11 +26,18 @@ QString extensionof(const QString& path)
 
 QString fallbackdirectory;
 
+// Beside the executable (the build folder), else in ../share/gorble-player/ from it (an
+// installed copy, wherever its prefix lies); the first when neither has it.
 QString fallbackpath()
 {
-    const QString folder =
-        fallbackdirectory.isEmpty() ? QCoreApplication::applicationDirPath() : fallbackdirectory;
-    return QDir(folder).filePath(QStringLiteral("Bazzo Gorble.wav"));
+    const QString name = QStringLiteral("Bazzo Gorble.wav");
+    if (!fallbackdirectory.isEmpty())
+        return QDir(fallbackdirectory).filePath(name);
+    const QDir bin(QCoreApplication::applicationDirPath());
+    const QString beside = bin.filePath(name);
+    const QString shared =
+        QDir::cleanPath(bin.filePath(QStringLiteral("../share/gorble-player/") + name));
+    return QFileInfo::exists(beside) || !QFileInfo::exists(shared) ? beside : shared;
 }
 
 bool tryopen(const QString& path, TMediaPlayer* player)

@@ -7,6 +7,9 @@
 #include "X11Hints.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QEventLoop>
 #include <QApplication>
 #include <QIcon>
@@ -66,10 +69,28 @@ void TForm::setColor(TColor c)
     update();
 }
 
+// "icon.png" together with the same picture drawn at other sizes beside it ("icon-16.png",
+// "icon-256.png"...): the window manager and the task bar each pick the size they show.
+static QIcon iconWithSizes(const QString& resource)
+{
+    QIcon icon(resource);
+    if (resource.isEmpty())
+        return icon;
+    const QFileInfo file(resource);
+    const QDir folder = file.dir();
+    const QStringList pattern{file.completeBaseName() + QStringLiteral("-*.") + file.suffix()};
+    for (const QString& name : folder.entryList(pattern, QDir::Files, QDir::Name)) {
+        const QString path = folder.filePath(name);
+        if (!icon.availableSizes().contains(QImageReader(path).size()))
+            icon.addFile(path);
+    }
+    return icon;
+}
+
 void TForm::setIcon(const QString& resource)
 {
     m_icon = resource;
-    setWindowIcon(QIcon(resource));
+    setWindowIcon(iconWithSizes(resource));
 }
 
 void TForm::setClientSize(int w, int h)

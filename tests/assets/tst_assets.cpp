@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QTest>
 
 class TestAssets : public QObject
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void okGlyphBackground();
     void errorPictureDarkUnderText();
     void mascotFrames();
+    void iconSizes_data();
+    void iconSizes();
     void fallbackSound();
 };
 
@@ -108,6 +111,42 @@ void TestAssets::mascotFrames()
             QCOMPARE(figure, 0);
         }
     }
+}
+
+void TestAssets::iconSizes_data()
+{
+    QTest::addColumn<int>("size");
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        QTest::addRow("%d", size) << size;
+}
+
+// The icon beside icon.png at each desktop size: drawn for that size, the same white G with a
+// green rim on black. Up to 24 pixels it is pixel art in exactly those three colours (a scaled
+// picture would bring greys); 32 is the window icon itself.
+void TestAssets::iconSizes()
+{
+    QFETCH(int, size);
+    const QImage image = QImage(QStringLiteral(":/assets/icon-%1.png").arg(size))
+                             .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(image.size(), QSize(size, size));
+    QSet<QRgb> colours;
+    int white = 0, green = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            colours.insert(c.rgb());
+            white += c.lightness() > 240;
+            green += c.green() > 180 && c.red() < 100 && c.blue() < 120;
+        }
+    }
+    QCOMPARE(image.pixel(0, 0), qRgb(0, 0, 0));
+    QCOMPARE(image.pixel(size - 1, size - 1), qRgb(0, 0, 0));
+    QVERIFY2(white > size * size / 10, qPrintable(QString::number(white)));
+    QVERIFY2(green > size, qPrintable(QString::number(green)));
+    if (size < 32)
+        QCOMPARE(colours.size(), 3);
+    if (size == 32)
+        QCOMPARE(image, QImage(GorbleAssets::icon).convertToFormat(QImage::Format_RGB32));
 }
 
 void TestAssets::fallbackSound()

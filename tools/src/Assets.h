@@ -3,9 +3,13 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 
 QImage makeSplash();          // 568 x 375, indexed to 256 colours
 QImage makeIcon();            // 32 x 32, indexed to 16 colours
+// The icon at each of iconSizes() for the desktop (size x size); 32 is makeIcon() itself.
+const QList<int> &iconSizes();
+QImage makeIconAt(int size);
 QImage makeErrorPicture();    // 401 x 300, true colour (saved as JPEG)
 QImage makeCriticalTitle();   // 270 x 123, true colour (saved as JPEG)
 QImage makeCriticalMan();     // 340 x 406, true colour (saved as JPEG)

@@ -46,6 +46,13 @@ int writeAll(const QDir &out)
             ++failures;
         }
     }
+    for (const int size : iconSizes()) {
+        const QString path = out.filePath(QStringLiteral("icon-%1.png").arg(size));
+        if (!makeIconAt(size).save(path, "PNG")) {
+            std::fprintf(stderr, "gorble-assets: cannot write %s\n", qPrintable(path));
+            ++failures;
+        }
+    }
     const QString wav = out.filePath(QStringLiteral("Bazzo Gorble.wav"));
     if (!writeBytes(wav, makeJingleWav())) {
         std::fprintf(stderr, "gorble-assets: cannot write %s\n", qPrintable(wav));
