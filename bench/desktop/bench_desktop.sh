@@ -9,7 +9,8 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 player=$build/gorble-player
 bare=$build/bench-desktop-bare
-for tool in "$player" "$bare" gst-launch-1.0 ffplay ffmpeg mpv sox xdotool xprop openbox Xvfb pulseaudio; do
+for tool in "$player" "$bare" gst-launch-1.0 ffplay ffmpeg mpv sox xdotool xprop openbox Xvfb \
+  pulseaudio; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (bench/desktop/setup.sh)" >&2; exit 2; }
 done
 work=$(mktemp -d /tmp/bench-desktop.XXXXXX)
@@ -73,24 +74,28 @@ share_over() {
   calc "100 * ($c1 - $c0) / ($t1 - $t0)" 2
 }
 
-# Seconds from exec to the first window that the window manager takes on (_NET_CLIENT_LIST).
+# The time of the first change of the client list after $2 that adds a window.
+first_new_client() {
+  awk -v t0="$2" '{ n = gsub(/0x/, "0x") } $1 > t0 && n > prev { print $1; exit } { prev = n }' "$1"
+}
+
+# Milliseconds from exec to the first window that the window manager takes on
+# (_NET_CLIENT_LIST).
 startup_once() {
-  local t0 t1 pid
+  local t0 t1="" pid
   spy "$work/clients" xprop -spy -root _NET_CLIENT_LIST
   sleep 0.3
-  local before
-  before=$(wc -l <"$work/clients")
   t0=$(now)
   "$@" >/dev/null 2>&1 &
   pid=$!
   for _ in $(seq 400); do
-    [ "$(wc -l <"$work/clients")" -gt "$before" ] && break
+    t1=$(first_new_client "$work/clients" "$t0")
+    [ -n "$t1" ] && break
     sleep 0.01
   done
-  t1=$(tail -n1 "$work/clients" | cut -d' ' -f1)
   kill "$pid"; wait "$pid" 2>/dev/null || true
   stop_spy
-  calc "1000 * ($t1 - $t0)" 0
+  [ -n "$t1" ] && calc "1000 * ($t1 - $t0)" 0 || echo "failed"
 }
 
 startup_median() {
@@ -262,13 +267,17 @@ for kind in wav mp3; do
   k=${kind^^}
   c=cpu_$kind; g=gst_$kind; f=ff_$kind; m=mpv_$kind
   row "20 s $k playing, CPU s (Play to +20 s)" "${!c}" \
-    "gst-launch ${!g} $(ratio "${!c}" "${!g}"), ffplay ${!f} $(ratio "${!c}" "${!f}"), mpv ${!m} $(ratio "${!c}" "${!m}")"
+    "gst-launch ${!g} $(ratio "${!c}" "${!g}"), ffplay ${!f} $(ratio "${!c}" "${!f}"),\
+ mpv ${!m} $(ratio "${!c}" "${!m}")"
   r=rss_$kind; gr=gst_${kind}_rss; fr=ff_${kind}_rss; mr=mpv_${kind}_rss
   row "  peak RSS of the process, MiB" "${!r}" "gst-launch ${!gr}, ffplay ${!fr}, mpv ${!mr}"
 done
-row "About box open and active, % of a core (10 s)" "$about_share" "goal 3 %: $(ratio "$about_share" 3)"
+row "About box open and active, % of a core (10 s)" "$about_share" \
+  "goal 3 %: $(ratio "$about_share" 3)"
 row "start-up to the main window shown (median of 7, ms)" "$st_player" \
-  "Qt + gst_init + playbin $st_gst ms: $(ratio "$st_player" "$st_gst"); bare Qt $st_qt ms: $(ratio "$st_player" "$st_qt")"
+  "Qt + gst_init + playbin $st_gst ms: $(ratio "$st_player" "$st_gst");\
+ bare Qt $st_qt ms: $(ratio "$st_player" "$st_qt")"
 row "idle, nothing open, % of a core (10 s)" "$idle_player" \
-  "Qt + GStreamer + the same timers doing nothing $idle_bare %: $(ratio "$idle_player" "$idle_bare")"
+  "Qt + GStreamer + the same timers doing nothing $idle_bare %:\
+ $(ratio "$idle_player" "$idle_bare")"
 echo "(peers: CPU and peak RSS of the whole process, start to end of the 20 s file)"
