@@ -29,19 +29,20 @@ QByteArray CreditsMontage::versionText()
     return spaces(35) + "v0.9b";
 }
 
-void CreditsMontage::montageration(bool active, MessageRows& rows)
+bool CreditsMontage::montageration(bool active, MessageRows& rows)
 {
     if (!active)
-        return;
+        return false;
     ++montagetick;
-    act(rows);
+    const bool wrote = act(rows);
     // Restarting at 1, not 0, means the blanking of tick 1 never runs again: a replay keeps
     // the credits on screen while the title glows in afresh.
     if (montagetick == kRestartTick)
         montagetick = 1;
+    return wrote;
 }
 
-void CreditsMontage::act(MessageRows& rows) const
+bool CreditsMontage::act(MessageRows& rows) const
 {
     constexpr int t = kTitleRow;
     switch (montagetick) {
@@ -67,8 +68,9 @@ void CreditsMontage::act(MessageRows& rows) const
         showCredits(rows);
         break;
     default:
-        break;
+        return false;
     }
+    return true;
 }
 
 // One step of the title's glow-in: ten levels brighter and one column further right.

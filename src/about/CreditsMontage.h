@@ -10,8 +10,9 @@ class MessageRows;
 class CreditsMontage {
 public:
     // One tick of the script. An inactive box neither counts nor changes anything, so the
-    // montage pauses while the box is hidden or in the background.
-    void montageration(bool active, MessageRows& rows);
+    // montage pauses while the box is hidden or in the background. True when the tick wrote
+    // the rows, so that the picture may look different.
+    bool montageration(bool active, MessageRows& rows);
 
     static constexpr int kTitleRow = 7;
     static constexpr int kAuthorRow = 10;
@@ -30,7 +31,7 @@ public:
     qint32 montagetick = 0;
 
 private:
-    void act(MessageRows& rows) const;
+    bool act(MessageRows& rows) const;
     static void brightenTitle(MessageRows& rows);
     static void showCredits(MessageRows& rows);
 };

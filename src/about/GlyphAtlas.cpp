@@ -52,7 +52,12 @@ QFont GlyphAtlas::rainFont()
 {
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(11);
+    // 10 pixels: the text cell that a draw paints opaque is then 12 lines tall, the row pitch,
+    // so the next row's box does not cover a cell's bottom line (the underscore, the foot of
+    // "|"); at 11 pixels it is 13 lines. Bold, as the regular strokes come out pale and thin
+    // at this size.
+    font.setPixelSize(10);
+    font.setBold(true);
     // Grey antialiasing only: every pixel carries one coverage value, whatever the screen.
     font.setStyleStrategy(QFont::NoSubpixelAntialias);
     return font;

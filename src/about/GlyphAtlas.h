@@ -33,7 +33,7 @@ public:
     // Union of every glyph's reach: how far any draw can spill out of its cell.
     QRect reach() const { return m_reach; }
 
-    // The rain's font: a monospace face at 11 pixels, an 8-point console font on this screen.
+    // The rain's font: a monospace face whose text cell fits the 8 x 12 pitch of the rain.
     static QFont rainFont();
     // The character that an 8-bit code shows: Latin-1, with 128..159 read as Windows-1252.
     static QChar unicodeFor(quint8 code);

@@ -139,14 +139,54 @@ void RainRenderer::blendSpots(QPoint at, int begin, int end, int level)
     }
 }
 
+namespace {
+quint32 green(quint8 level)
+{
+    return 0xFF000000u | (static_cast<quint32>(level) << 8);
+}
+} // namespace
+
 void RainRenderer::widen(QImage& image) const
 {
-    for (int y = 0; y < kHeight; ++y) {
+    Q_ASSERT(image.format() == QImage::Format_RGB32);
+    const int width = std::min(image.width(), kWidth);
+    const int height = std::min(image.height(), kHeight);
+    for (int y = 0; y < height; ++y) {
         auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
         const quint8* in = &m_pixels[index(0, y)];
-        for (int x = 0; x < kWidth; ++x)
-            out[x] = 0xFF000000u | (static_cast<quint32>(in[x]) << 8);
+        for (int x = 0; x < width; ++x)
+            out[x] = green(in[x]);
     }
+}
+
+QRegion RainRenderer::widenChanges(QImage& image) const
+{
+    Q_ASSERT(image.format() == QImage::Format_RGB32);
+    const int width = std::min(image.width(), kWidth);
+    const int height = std::min(image.height(), kHeight);
+    QRect rects[(kHeight + kBand - 1) / kBand];
+    int count = 0;
+    for (int top = 0; top < height; top += kBand) {
+        int left = width;
+        int right = -1;
+        for (int y = top; y < std::min(top + kBand, height); ++y) {
+            auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
+            const quint8* in = &m_pixels[index(0, y)];
+            for (int x = 0; x < width; ++x) {
+                const quint32 pixel = green(in[x]);
+                if (out[x] == pixel)
+                    continue;
+                out[x] = pixel;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        if (right >= left)
+            rects[count++] = QRect(left, top, right - left + 1, std::min(kBand, height - top));
+    }
+    QRegion changed;
+    changed.setRects(rects, count);
+    return changed;
 }
 
 QImage RainRenderer::image() const

@@ -7,6 +7,7 @@
 #include "about/GlyphAtlas.h"
 
 #include <QImage>
+#include <QRegion>
 #include <array>
 #include <vector>
 
@@ -15,6 +16,7 @@ class RainField;
 
 class RainRenderer {
 public:
+    // The picture's size: the About box's image (its layout says the same) and every buffer.
     static constexpr int kWidth = 325;
     static constexpr int kHeight = 175;
 
@@ -24,8 +26,13 @@ public:
     void render(const RainField& field, const MessageRows& rows);
 
     quint8 level(int x, int y) const { return m_pixels[index(x, y)]; }
-    // Writes the picture as RGB(0, level, 0) into a kWidth x kHeight RGB32 image.
+    // Writes the picture as RGB(0, level, 0) into an RGB32 image from its top-left corner; what
+    // lies outside the image or outside the picture is left alone.
     void widen(QImage& image) const;
+    // The same, writing only the pixels that differ from what the image holds. Returns what
+    // changed, as one rectangle per band of kBand lines, for a repaint of just that.
+    QRegion widenChanges(QImage& image) const;
+    static constexpr int kBand = 12;
     QImage image() const;
 
     // Top-left corner of the character cell of column (or character) c in row r, both 1-based.

@@ -67,11 +67,13 @@ protected:
 
 private:
     void redraw();
+    RainRenderer& renderer();
 
     RainField m_field;
     MessageRows m_rows;
     CreditsMontage m_montage;
     std::unique_ptr<RainRenderer> m_renderer;
+    bool m_stale = true; // the field or the rows changed since the picture was last made
 };
 
 extern TForm6* Form6;

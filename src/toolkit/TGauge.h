@@ -29,6 +29,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int percentOf(int progress) const;
+    // Inside the border: where the fill is drawn.
+    QRect fillArea() const;
+
     int m_minValue = 0;
     int m_maxValue = 100;
     int m_progress = 0;

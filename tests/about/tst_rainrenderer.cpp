@@ -169,6 +169,101 @@ private Q_SLOTS:
         QVERIFY(m_atlas->glyph(' ').ink.empty());
     }
 
+    void cellsFitTheRowPitch_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("underscore") << int('_');
+        QTest::newRow("bar") << int('|');
+        QTest::newRow("g") << int('g');
+    }
+    void cellsFitTheRowPitch()
+    {
+        // Every opaque box that a field draw paints lies inside its 8 x 12 cell, so the row
+        // below covers nothing of it: a field of one character shows its lowest line in every
+        // whole cell, through the fast renderer and through plain text draws alike.
+        for (int code = 32; code < 256; ++code) {
+            const QRect box = m_atlas->glyph(quint8(code)).box;
+            QVERIFY2(box.isEmpty() || QRect(0, 0, 8, 12).contains(box), qPrintable(
+                QStringLiteral("code %1: box %2,%3 %4x%5").arg(code).arg(box.x()).arg(box.y())
+                    .arg(box.width()).arg(box.height())));
+        }
+        QFETCH(int, code);
+        int lowest = -1;
+        for (const GlyphAtlas::Spot& spot : m_atlas->glyph(quint8(code)).ink)
+            lowest = std::max(lowest, spot.dy);
+        QVERIFY(lowest >= 0 && lowest < 12);
+        Scene scene;
+        for (int r = 1; r <= RainField::kRows; ++r) {
+            for (int c = 1; c <= RainField::kColumns; ++c) {
+                scene.field.rainletter[c][r] = code;
+                scene.field.rainbright[c][r] = 255;
+            }
+        }
+        RainRenderer renderer(*m_atlas);
+        renderer.render(scene.field, scene.rows);
+        const QImage plain = ReferenceRenderer::render(scene.field, scene.rows);
+        for (int r = 2; r <= 15; ++r) {
+            for (int c = 2; c <= 40; ++c) {
+                const QPoint at = RainRenderer::cellOrigin(c, r) + QPoint(0, lowest);
+                int fast = 0;
+                int painted = 0;
+                for (int x = at.x(); x < at.x() + 8; ++x) {
+                    fast = std::max<int>(fast, renderer.level(x, at.y()));
+                    painted = std::max(painted, qGreen(plain.pixel(x, at.y())));
+                }
+                QVERIFY2(fast > 60 && painted > 60,
+                         qPrintable(QStringLiteral("cell %1, %2").arg(c).arg(r)));
+            }
+        }
+    }
+
+    void widensOnlyChanges()
+    {
+        auto scene = seededScene();
+        letItRain(*scene, 30);
+        scene->field.rainletter[10][5] = '.';
+        scene->field.rainbright[10][5] = 0;
+        RainRenderer renderer(*m_atlas);
+        renderer.render(scene->field, scene->rows);
+        QImage shown(RainRenderer::kWidth, RainRenderer::kHeight, QImage::Format_RGB32);
+        shown.fill(Qt::red);
+        const QRect whole(0, 0, RainRenderer::kWidth, RainRenderer::kHeight);
+        QVERIFY((QRegion(whole) - renderer.widenChanges(shown)).isEmpty());
+        QCOMPARE(shown, renderer.image());
+        QVERIFY(renderer.widenChanges(shown).isEmpty()); // the same picture again
+        // One cell lights up: its band of lines alone is reported, and the image is whole.
+        scene->field.rainletter[10][5] = 'W';
+        scene->field.rainbright[10][5] = 255;
+        renderer.render(scene->field, scene->rows);
+        const QRegion changed = renderer.widenChanges(shown);
+        const QRect cell(RainRenderer::cellOrigin(10, 5), QSize(8, 12));
+        QVERIFY(changed.intersects(cell));
+        QVERIFY(QRect(0, cell.top(), RainRenderer::kWidth, 12).contains(changed.boundingRect()));
+        QCOMPARE(shown, renderer.image());
+    }
+
+    void widenClipsToTheImage()
+    {
+        Scene scene;
+        everyCode(scene);
+        RainRenderer renderer(*m_atlas);
+        renderer.render(scene.field, scene.rows);
+        const QImage picture = renderer.image();
+        QImage small(100, 50, QImage::Format_RGB32);
+        small.fill(Qt::red);
+        renderer.widen(small);
+        QCOMPARE(small, picture.copy(0, 0, 100, 50));
+        QImage large(400, 200, QImage::Format_RGB32);
+        large.fill(Qt::red);
+        QImage largeToo = large;
+        renderer.widen(large);
+        QCOMPARE(large.copy(picture.rect()), picture);
+        for (const QPoint p : {QPoint(325, 0), QPoint(399, 199), QPoint(0, 175)})
+            QCOMPARE(large.pixelColor(p), QColor(Qt::red));
+        QVERIFY(QRect(0, 0, 325, 175).contains(renderer.widenChanges(largeToo).boundingRect()));
+        QCOMPARE(largeToo, large);
+    }
+
     void windows1252Codes_data()
     {
         QTest::addColumn<int>("code");

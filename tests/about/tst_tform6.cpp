@@ -2,10 +2,13 @@
 #include "ReferenceRenderer.h"
 
 #include "about/RainRandom.h"
+#include "about/RainRenderer.h"
 #include "about/TForm6.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 
@@ -14,6 +17,17 @@ std::unique_ptr<TForm6> createBox()
 {
     auto form = std::make_unique<TForm6>();
     form->create();
+    return form;
+}
+
+// A box whose timers tick only when the test says so: the real ones would move the field
+// between a tick and the check that follows it.
+std::unique_ptr<TForm6> createHandDrivenBox()
+{
+    auto form = createBox();
+    for (TTimer* timer : {form->updateabout, form->OncePerSecond, form->eightinterval,
+                          form->rainrefresh, form->gorblimer})
+        timer->setEnabled(false);
     return form;
 }
 
@@ -31,6 +45,34 @@ bool showsTheCurrentState(TForm6& form)
     }
     return true;
 }
+
+// What the window really shows of the picture (the offscreen platform's backing store), after
+// the pending repaints ran.
+QImage onScreen(TForm6& form)
+{
+    QCoreApplication::processEvents();
+    const QImage window = form.screen()->grabWindow(form.winId()).toImage();
+    const QRect at(form.raincode->mapTo(&form, QPoint(0, 0)), form.raincode->size());
+    return window.copy(at).convertToFormat(QImage::Format_RGB32);
+}
+
+// Counts the paints of one widget and the area they covered.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
 } // namespace
 
 class TestTForm6 : public QObject {
@@ -51,6 +93,8 @@ private Q_SLOTS:
         QCOMPARE(form->raincode->parentWidget(), form->Panel1);
         QCOMPARE(form->raincode->geometry(), QRect(1, 0, 325, 175));
         QCOMPARE(form->raincode->image().size(), QSize(325, 175));
+        // The picture that the box composes is the image's size.
+        QCOMPARE(QSize(RainRenderer::kWidth, RainRenderer::kHeight), QSize(325, 175));
         QCOMPARE(form->Button1->geometry(), QRect(1, 178, 327, 25));
         QCOMPARE(form->Button1->Caption(),
                  QStringLiteral("Back to Mad Bazzo Gorble's Media Player"));
@@ -120,7 +164,7 @@ private Q_SLOTS:
 
     void shownBoxShowsEveryTick()
     {
-        const auto form = createBox();
+        const auto form = createHandDrivenBox();
         for (int i = 0; i < 30; ++i) // the rain moves while nobody looks
             form->rainrefresh->tick();
         form->Show();
@@ -131,6 +175,35 @@ private Q_SLOTS:
         QVERIFY(!showsTheCurrentState(*form));
         form->updateabout->tick();
         QVERIFY(showsTheCurrentState(*form));
+        QCOMPARE(onScreen(*form), form->raincode->image());
+    }
+
+    void onlyChangesArePainted()
+    {
+        const auto form = createHandDrivenBox();
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCoreApplication::processEvents();
+        PaintCounter counter(form->raincode);
+        // New drops mark columns only: the picture stays, nothing is painted.
+        for (int i = 0; i < 5; ++i) {
+            form->OncePerSecond->tick();
+            form->updateabout->tick();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(counter.paints, 0);
+        // Each drop, fade and letter change reaches the screen, tick after tick.
+        for (int i = 0; i < 40; ++i) {
+            form->OncePerSecond->tick();
+            form->rainrefresh->tick();
+            if (i % 7 == 0)
+                form->eightinterval->tick();
+            form->updateabout->tick();
+            QVERIFY(showsTheCurrentState(*form));
+            QCOMPARE(onScreen(*form), form->raincode->image());
+        }
+        QVERIFY(counter.paints > 0);
+        QVERIFY(counter.painted.boundingRect().isValid());
     }
 
     void montageCountsOnlyWhileActive()

@@ -7,6 +7,7 @@
 #include "toolkit/TShape.h"
 
 #include <QImage>
+#include <QScreen>
 #include <QTest>
 
 class TPaintForm : public TForm {
@@ -119,6 +120,46 @@ private Q_SLOTS:
         QCOMPARE(at(m_image, 5 + 126, 12), kGaugeFore);
         QCOMPARE(at(m_image, 5 + 127, 12), kGaugeBack);
         QCOMPARE(at(m_image, 264, 12), kGaugeBack);
+    }
+
+    void gaugeOnScreenFollowsEveryValue_data()
+    {
+        QTest::addColumn<bool>("withText");
+        QTest::newRow("fill only, as Gauge1") << false;
+        QTest::newRow("fill, border and text") << true;
+    }
+    void gaugeOnScreenFollowsEveryValue()
+    {
+        // The gauge repaints only what a new value changes; what the window shows after each
+        // value must still be the gauge painted afresh at that value, up and down.
+        QFETCH(bool, withText);
+        QWidget window;
+        window.resize(270, 24);
+        auto* gauge = new TGauge(&window);
+        TGauge fresh;
+        for (TGauge* g : {gauge, &fresh}) {
+            g->setGeometry(5, 5, 260, 14);
+            g->setProperty("MaxValue", 255);
+            g->setProperty("ShowText", withText);
+            g->setProperty("Border", withText);
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QList<int> values;
+        for (int v = 0; v <= 260; v += 1)
+            values << v;
+        for (int v = 255; v >= -3; v -= 7)
+            values << v;
+        values << 128 << 127 << 200 << 0;
+        for (const int v : values) {
+            gauge->setProgress(v);
+            fresh.setProgress(v);
+            QCoreApplication::processEvents();
+            const QImage shown = window.screen()->grabWindow(window.winId()).toImage()
+                                     .copy(gauge->geometry()).convertToFormat(QImage::Format_RGB32);
+            const QImage expected = fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(shown == expected, qPrintable(QStringLiteral("value %1").arg(v)));
+        }
     }
 
     void transparentLabelShowsWhatLiesBeneath()
