@@ -16,6 +16,8 @@ packages=(
   fontconfig fonts-dejavu-core fonts-comic-neue
   # tests: X server, window manager, sound server, screenshots, sound tools
   xvfb xdotool x11-utils openbox pulseaudio imagemagick sox
+  # tests of the desktop's ways in: a private session bus, MPRIS2 clients, MP3 writing
+  dbus dbus-daemon playerctl libglib2.0-bin pulseaudio-utils ffmpeg
 )
 
 missing=()

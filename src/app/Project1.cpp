@@ -29,13 +29,17 @@ void createforms()
     Application->CreateForm(Form7);
 }
 
-int Project1(int argc, char** argv)
+int Project1(int argc, char** argv, const StartHooks& hooks)
 {
     QApplication app(argc, argv);
+    if (hooks.handedover && hooks.handedover())
+        return 0;
     registerprogramclasses();
     TApplication application;
     Application->setTitle(QStringLiteral("Mad Bazzo Gorble's Media Player"));
     createforms();
+    if (hooks.formscreated)
+        hooks.formscreated();
     Application->Run();
     return 0;
 }

@@ -57,6 +57,10 @@ public:
     int Error() const;
     QString ErrorMessage() const;
     int DeviceID() const;
+    // The output volume, 0.0 to 1.0 (clamped); it stays for every file opened later. Not a
+    // command of the device: the result code stays as it was.
+    double Volume() const { return m_volume; }
+    void setVolume(double volume);
 
     // Layouts bind "OnClick" to a handler (TObject*, TMPBtnType, bool& DoDefault).
     bool bindEvent(const QString& event, QObject* target, int methodIndex) override;
@@ -102,4 +106,5 @@ private:
     int m_focusIndex = 0;
     int m_pressedIndex = -1;
     bool m_down = false;
+    double m_volume = 1.0;
 };
