@@ -59,14 +59,17 @@ void MprisPlayer::setVolume(double volume)
     m_bridge->setVolume(volume);
 }
 
+// MPRIS2 clients read CanPlay and CanPause as "there is a file to control", whether it plays
+// or not (playerctl, for one, shows no metadata while CanPlay is false). Play and Pause still
+// do nothing while their button is disabled.
 bool MprisPlayer::CanPlay() const
 {
-    return m_bridge->enabled(btPlay);
+    return m_bridge->track().id != 0;
 }
 
 bool MprisPlayer::CanPause() const
 {
-    return m_bridge->enabled(btStop);
+    return CanPlay();
 }
 
 bool MprisPlayer::CanGoPrevious() const

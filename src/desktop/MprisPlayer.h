@@ -41,6 +41,7 @@ public:
     void setVolume(double volume);
     double Rate() const { return 1.0; }
     void setRate(double) {} // one speed only
+    // True while a file is open; CanGoPrevious follows the back button.
     bool CanPlay() const;
     bool CanPause() const;
     bool CanGoNext() const { return false; }

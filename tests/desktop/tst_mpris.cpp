@@ -211,8 +211,9 @@ void TestMpris::methodsPressTheirButtons()
         QCOMPARE(player()->EnabledButtons(), step.enabled);
         QCOMPARE(player()->Mode() == mpPlaying, step.playing);
         QCOMPARE(m_client->property("PlaybackStatus").toString(), QLatin1String(step.status));
-        QCOMPARE(m_client->property("CanPlay").toBool(), bool(step.enabled & (1 << btPlay)));
-        QCOMPARE(m_client->property("CanPause").toBool(), bool(step.enabled & (1 << btStop)));
+        // There is a file to control, whichever button is enabled.
+        QVERIFY(m_client->property("CanPlay").toBool());
+        QVERIFY(m_client->property("CanPause").toBool());
         QCOMPARE(m_client->property("CanGoPrevious").toBool(),
                  bool(step.enabled & (1 << btBack)));
         if (QLatin1String(step.method) == QLatin1String("Previous"))
@@ -273,6 +274,7 @@ void TestMpris::changesAreAnnounced()
     QCOMPARE(seen.value("PlaybackStatus").toString(), QStringLiteral("Playing"));
     QCOMPARE(seen.value("Metadata").toMap().value("xesam:title").toString(),
              QStringLiteral("tone.wav"));
+    QCOMPARE(seen.value("CanPlay").toBool(), true); // a file is open now
     QCOMPARE(seen.value("CanPause").toBool(), true);
 
     // The position moves on while it plays; that alone is never announced.
@@ -290,9 +292,8 @@ void TestMpris::changesAreAnnounced()
     QTRY_VERIFY(!m_client->changes.isEmpty());
     const QVariantMap change = m_client->changes.last();
     QCOMPARE(change.value("PlaybackStatus").toString(), QStringLiteral("Paused"));
-    QCOMPARE(change.value("CanPlay").toBool(), true);
     QCOMPARE(change.value("CanGoPrevious").toBool(), true);
-    QCOMPARE(change.value("CanPause").toBool(), false);
+    QVERIFY(!change.contains("CanPlay")); // the same file is still there to play
     QVERIFY(!change.contains("Metadata"));
     QVERIFY(!change.contains("Position"));
 }
@@ -312,8 +313,7 @@ void TestMpris::endOfPlaybackIsAnnounced()
     }
     QCOMPARE(statuses, QStringList({"Playing", "Stopped"}));
     QCOMPARE(player()->EnabledButtons(), 388);
-    QCOMPARE(m_client->property("CanPause").toBool(), true);
-    QCOMPARE(m_client->property("CanPlay").toBool(), false);
+    QCOMPARE(m_client->property("CanGoPrevious").toBool(), false);
 }
 
 void TestMpris::trackIdIsNewForEveryOpen()

@@ -17,7 +17,7 @@ sox -n -r 44100 -c 2 -b 16 "$out/one.wav" synth 20 sine 440 vol 0.3
 sox -n -r 44100 -c 2 -b 16 "$out/two song.wav" synth 20 sine 660 vol 0.3
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=330:duration=20" -c:a libmp3lame \
   "$out/three.mp3"
-yes "not a sound at all" | head -c 40000 >"$out/bad.mp3"
+printf "not a sound at all %.0s" $(seq 2000) >"$out/bad.mp3"
 
 # The colour of each visible button's glyph when it is enabled (play, stop, back); a disabled
 # button is drawn grey.
@@ -147,7 +147,7 @@ awk -v p="$pos" 'BEGIN { exit !(p == 0) }' || fail "position after previous: $po
 wait_title "$main" "^Bazzo Gorble's - one.wav\$"
 
 step "next and play-pause"
-playerctl -p gorble next || true
+! playerctl -p gorble next 2>/dev/null || fail "next was taken although CanGoNext is false"
 expect_buttons "$main" "play"
 playerctl -p gorble play-pause
 status_is Playing
