@@ -25,7 +25,7 @@ bool hasScheme(const QString& text)
 
 } // namespace
 
-QString localpath(const QString& pathOrUri)
+QString localPath(const QString& pathOrUri)
 {
     if (pathOrUri.isEmpty())
         return {};
@@ -41,12 +41,12 @@ QString localpath(const QString& pathOrUri)
     return QFileInfo(url.path()).absoluteFilePath();
 }
 
-QString fileargument(const QStringList& arguments)
+QString fileArgument(const QStringList& arguments)
 {
     if (arguments.size() < 2 || arguments.at(1).isEmpty())
         return {};
     const QString& first = arguments.at(1);
-    const QString local = localpath(first);
+    const QString local = localPath(first);
     return local.isEmpty() ? first : local;
 }
 

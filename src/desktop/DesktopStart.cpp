@@ -12,13 +12,14 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <memory>
 
 DesktopStart::DesktopStart(QObject* mainWindow, const QString& path)
     : QObject(mainWindow), m_bridge(new PlayerBridge(this))
 {
     if (auto* window = qobject_cast<QWidget*>(mainWindow))
         m_drops = new DropOpener(window, m_bridge);
-    if (desktop::sessionbusexpected()) {
+    if (desktop::sessionBusExpected()) {
         m_service = new MprisService(m_bridge, QDBusConnection::sessionBus(), this);
         if (!m_service->start()) {
             delete m_service;
@@ -36,9 +37,9 @@ StartHooks DesktopStart::hooks()
     auto path = std::make_shared<QString>();
     StartHooks hooks;
     hooks.handedover = [path] {
-        *path = desktop::fileargument(QCoreApplication::arguments());
-        return !path->isEmpty() && desktop::sessionbusexpected() &&
-               desktop::handover(QDBusConnection::sessionBus(), *path);
+        *path = desktop::fileArgument(QCoreApplication::arguments());
+        return !path->isEmpty() && desktop::sessionBusExpected() &&
+               desktop::handOver(QDBusConnection::sessionBus(), *path);
     };
     hooks.formscreated = [path] { new DesktopStart(Form1, *path); };
     return hooks;

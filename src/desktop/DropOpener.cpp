@@ -16,7 +16,7 @@ DropOpener::DropOpener(QWidget* window, PlayerBridge* bridge) : QObject(window),
     window->installEventFilter(this);
 }
 
-QString DropOpener::droppedfile(const QMimeData* data)
+QString DropOpener::droppedFile(const QMimeData* data)
 {
     if (!data || !data->hasUrls())
         return {};
@@ -36,7 +36,7 @@ bool DropOpener::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (droppedfile(drag->mimeData()).isEmpty())
+        if (droppedFile(drag->mimeData()).isEmpty())
             drag->ignore();
         else
             drag->acceptProposedAction();
@@ -44,7 +44,7 @@ bool DropOpener::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QString path = droppedfile(drop->mimeData());
+        const QString path = droppedFile(drop->mimeData());
         if (path.isEmpty()) {
             drop->ignore();
             return true;

@@ -18,7 +18,7 @@ public:
     DropOpener(QWidget* window, PlayerBridge* bridge);
 
     // The one local file that the data names, or empty when it names anything else.
-    static QString droppedfile(const QMimeData* data);
+    static QString droppedFile(const QMimeData* data);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

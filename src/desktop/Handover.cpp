@@ -15,7 +15,7 @@ namespace {
 constexpr int kAnswerMs = 5000;
 } // namespace
 
-bool sessionbusexpected()
+bool sessionBusExpected()
 {
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         return true;
@@ -23,9 +23,10 @@ bool sessionbusexpected()
     return !runtime.isEmpty() && QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("bus")));
 }
 
-bool handover(const QDBusConnection& bus, const QString& path)
+bool handOver(const QDBusConnection& bus, const QString& path)
 {
-    if (!bus.isConnected() || path.isEmpty())
+    // Only a local file can go to another process; anything else fails here, as it should.
+    if (!bus.isConnected() || !QFileInfo(path).isAbsolute())
         return false;
     QDBusConnectionInterface* names = bus.interface();
     if (!names || !names->isServiceRegistered(MprisService::kBusName))

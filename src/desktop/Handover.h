@@ -9,10 +9,10 @@ namespace desktop {
 
 // True when a session bus is there to be asked. Only an address that the environment gives or
 // the user's bus socket count: the player never starts a bus of its own.
-bool sessionbusexpected();
+bool sessionBusExpected();
 
 // Hands path to the player that owns org.mpris.MediaPlayer2.gorble (its OpenUri); true when
 // that player took it. False when no player owns the name or it did not answer in time.
-bool handover(const QDBusConnection& bus, const QString& path);
+bool handOver(const QDBusConnection& bus, const QString& path);
 
 } // namespace desktop

@@ -23,7 +23,7 @@ QString MprisPlayer::PlaybackStatus() const
     return QStringLiteral("Stopped");
 }
 
-QDBusObjectPath MprisPlayer::trackid(int deviceId)
+QDBusObjectPath MprisPlayer::trackId(int deviceId)
 {
     return QDBusObjectPath(QStringLiteral("/org/gorble/player/track/%1").arg(deviceId));
 }
@@ -35,7 +35,7 @@ QVariantMap MprisPlayer::Metadata() const
         return {};
     const QString url = QUrl::fromLocalFile(track.path).toString(QUrl::FullyEncoded);
     QVariantMap metadata{
-        {QStringLiteral("mpris:trackid"), QVariant::fromValue(trackid(track.id))},
+        {QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId(track.id))},
         {QStringLiteral("xesam:url"), url},
         {QStringLiteral("xesam:title"), filenamepart(track.path)},
     };
@@ -112,7 +112,7 @@ void MprisPlayer::SetPosition(const QDBusObjectPath&, qlonglong) {}
 
 void MprisPlayer::OpenUri(const QString& Uri, const QDBusMessage& message)
 {
-    const QString path = desktop::localpath(Uri);
+    const QString path = desktop::localPath(Uri);
     if (path.isEmpty() || !Uri.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
         message.setDelayedReply(true); // the error below is the answer
         const QString why = QStringLiteral("Only local files can be opened: %1").arg(Uri);

@@ -50,7 +50,7 @@ public:
     bool CanControl() const { return true; }
 
     // The track id of an open file: new for every file the device opens.
-    static QDBusObjectPath trackid(int deviceId);
+    static QDBusObjectPath trackId(int deviceId);
 
 public Q_SLOTS:
     void Play();

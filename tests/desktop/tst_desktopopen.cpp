@@ -115,7 +115,7 @@ void TestDesktopOpen::commandLineArgument()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, path);
-    QCOMPARE(desktop::fileargument(arguments), path);
+    QCOMPARE(desktop::fileArgument(arguments), path);
 }
 
 // The file waits for the start-up tick, then opens as a chosen file does and plays.

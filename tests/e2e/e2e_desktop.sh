@@ -94,7 +94,7 @@ export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$out/bus.txt")
 pids+=("$(sed -n 2p "$out/bus.txt")")
 
 step "a file on the command line: start-up as always, then the file opens and plays"
-"$player" "$out/one.wav" >"$out/player.log" 2>&1 &
+"$player" -platform xcb "$out/one.wav" >"$out/player.log" 2>&1 &
 pid=$!
 main=$(wait_window "^Bazzo Gorble's")
 wait_client_size "$main" 271 51
