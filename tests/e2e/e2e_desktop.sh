@@ -19,6 +19,26 @@ ffmpeg -loglevel error -f lavfi -i "sine=frequency=330:duration=20" -c:a libmp3l
   "$out/three.mp3"
 printf "not a sound at all %.0s" $(seq 2000) >"$out/bad.mp3"
 
+# Opening a file through a real sound server can take seconds on a busy machine: the waits
+# here are longer than the shared helpers'.
+wait_title_long() {
+  for _ in $(seq 300); do
+    xdotool getwindowname "$1" 2>/dev/null | grep -Eq "$2" && return
+    sleep 0.1
+  done
+  fail "window title is '$(xdotool getwindowname "$1")', expected $2"
+}
+
+wait_window_long() {
+  local id
+  for _ in $(seq 300); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    [ -n "$id" ] && { echo "$id"; return; }
+    sleep 0.1
+  done
+  fail "no window named $1"
+}
+
 # The colour of each visible button's glyph when it is enabled (play, stop, back); a disabled
 # button is drawn grey.
 declare -A glyph=([play]="rgb(0,160,0)" [stop]="rgb(208,0,0)" [back]="rgb(0,0,208)")
@@ -27,7 +47,7 @@ declare -A column=([play]=0 [stop]=1 [back]=2)
 # The buttons that are enabled among play, stop and back, read from the screen.
 expect_buttons() {
   local shot="$out/buttons.png" b n want
-  for _ in $(seq 20); do
+  for _ in $(seq 100); do
     shoot_client "$1" "$shot"
     local ok=1
     for b in play stop back; do
@@ -45,7 +65,7 @@ expect_buttons() {
 
 status_is() {
   local s
-  for _ in $(seq 50); do
+  for _ in $(seq 200); do
     s=$(playerctl -p gorble status 2>/dev/null || true)
     [ "$s" = "$1" ] && return
     sleep 0.1
@@ -55,7 +75,7 @@ status_is() {
 
 # The player's stream on the sound server: "no" while it plays, "yes" while it is held.
 stream_corked() {
-  for _ in $(seq 50); do
+  for _ in $(seq 200); do
     pactl list sink-inputs | grep -q "Corked: $1" && return
     sleep 0.1
   done
@@ -66,7 +86,7 @@ stream_corked() {
 answer_errors() {
   local id n=0
   for _ in $(seq 2); do
-    id=$(wait_window "^Error!\$")
+    id=$(wait_window_long "^Error!\$")
     n=$((n + 1))
     shoot "$out/error-$1-$n.png"
     close_window "$id"
@@ -78,9 +98,9 @@ step "no session bus: a missing file on the command line fails as a chosen one d
 for bad in "missing.wav" "bad.mp3"; do
   env -u DBUS_SESSION_BUS_ADDRESS "$player" "$out/$bad" >"$out/nobus-$bad.log" 2>&1 &
   pid=$!
-  main=$(wait_window "^Bazzo Gorble's")
+  main=$(wait_window_long "^Bazzo Gorble's")
   answer_errors "$bad"
-  wait_title "$main" "^Bazzo Gorble's - Bazzo Gorble.wav\$"
+  wait_title_long "$main" "^Bazzo Gorble's - Bazzo Gorble.wav\$"
   expect_buttons "$main" "play" # the fallback sound is opened, not played
   close_window "$main"
   wait_exit "$pid" 10
@@ -96,10 +116,10 @@ pids+=("$(sed -n 2p "$out/bus.txt")")
 step "a file on the command line: start-up as always, then the file opens and plays"
 "$player" -platform xcb "$out/one.wav" >"$out/player.log" 2>&1 &
 pid=$!
-main=$(wait_window "^Bazzo Gorble's")
+main=$(wait_window_long "^Bazzo Gorble's")
 wait_client_size "$main" 271 51
 wait_splash >/dev/null
-wait_title "$main" "^Bazzo Gorble's - one.wav\$"
+wait_title_long "$main" "^Bazzo Gorble's - one.wav\$"
 status_is Playing
 stream_corked no
 expect_buttons "$main" "stop"
@@ -144,7 +164,7 @@ status_is Stopped
 expect_buttons "$main" "play"
 pos=$(playerctl -p gorble position)
 awk -v p="$pos" 'BEGIN { exit !(p == 0) }' || fail "position after previous: $pos"
-wait_title "$main" "^Bazzo Gorble's - one.wav\$"
+wait_title_long "$main" "^Bazzo Gorble's - one.wav\$"
 
 step "next and play-pause"
 ! playerctl -p gorble next 2>/dev/null || fail "next was taken although CanGoNext is false"
@@ -164,7 +184,7 @@ for _ in $(seq 20); do
 done
 awk -v d="$db" 'BEGIN { exit !(d > -8.2 && d < -7.7) }' || fail "stream volume $db dB"
 playerctl -p gorble open "file://$out/two%20song.wav"
-wait_title "$main" "^Bazzo Gorble's - two song.wav\$"
+wait_title_long "$main" "^Bazzo Gorble's - two song.wav\$"
 status_is Playing
 [ "$(playerctl -p gorble volume)" = "0.400000" ] || fail "volume not kept"
 db=$(stream_db)
@@ -175,7 +195,7 @@ t0=$(date +%s.%N)
 "$player" "$out/three.mp3" >"$out/second.log" 2>&1 || fail "the second start ended with $?"
 t1=$(date +%s.%N)
 awk -v a="$t0" -v b="$t1" 'BEGIN { printf "hand-over took %.2f s\n", b - a }'
-wait_title "$main" "^Bazzo Gorble's - three.mp3\$"
+wait_title_long "$main" "^Bazzo Gorble's - three.mp3\$"
 status_is Playing
 expect_buttons "$main" "stop"
 [ "$(xdotool search --onlyvisible --name "^Bazzo Gorble's" | wc -l)" = 1 ] ||
@@ -184,7 +204,7 @@ expect_buttons "$main" "stop"
 step "a bad file through OpenUri: the same error windows, the fallback sound"
 playerctl -p gorble open "file://$out/bad.mp3"
 answer_errors openuri
-wait_title "$main" "^Bazzo Gorble's - Bazzo Gorble.wav\$"
+wait_title_long "$main" "^Bazzo Gorble's - Bazzo Gorble.wav\$"
 status_is Stopped
 expect_buttons "$main" "play"
 
