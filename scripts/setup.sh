@@ -25,6 +25,8 @@ test=(
   xvfb xdotool x11-utils openbox pulseaudio imagemagick sox gstreamer1.0-tools
   # the installed files, their validators and the Debian package
   desktop-file-utils appstream lintian fakeroot
+  # the desktop's ways in: a private session bus, MPRIS2 clients, MP3 writing
+  dbus dbus-daemon playerctl libglib2.0-bin pulseaudio-utils ffmpeg
 )
 
 [ $# -gt 0 ] || set -- run build test

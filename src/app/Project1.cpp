@@ -35,12 +35,16 @@ void startprogram()
     createforms();
 }
 
-int Project1(int argc, char** argv)
+int Project1(int argc, char** argv, const StartHooks& hooks)
 {
     QApplication app(argc, argv);
+    if (hooks.handedover && hooks.handedover())
+        return 0;
     registerprogramclasses();
     TApplication application;
     startprogram();
+    if (hooks.formscreated)
+        hooks.formscreated();
     Application->Run();
     return 0;
 }

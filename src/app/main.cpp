@@ -1,8 +1,9 @@
 #include "app/Project1.h"
+#include "desktop/DesktopStart.h"
 #include "toolkit/X11Platform.h"
 
 int main(int argc, char** argv)
 {
     X11Platform::preferOnWayland();
-    return Project1(argc, argv);
+    return Project1(argc, argv, DesktopStart::hooks());
 }

@@ -71,7 +71,8 @@ public:
 
     // Opening media.
     void chooseandopen();
-    void letsopen(const QString& path, TMediaPlayer* player);
+    // True when the path itself opened (not the fallback sound).
+    bool letsopen(const QString& path, TMediaPlayer* player);
     void ResetPlayer(const QString& path, TMediaPlayer* player);
     void resetvideo(const QString& ext);
 

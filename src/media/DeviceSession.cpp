@@ -2,6 +2,7 @@
 
 #include "PipelineTeardown.h"
 
+#include <gst/audio/streamvolume.h>
 #include <gst/video/video.h>
 
 using namespace media;
@@ -112,4 +113,19 @@ void DeviceSession::useVideoWindow(quintptr handle)
 void DeviceSession::readBus(BusReader::Handler handler)
 {
     m_reader = std::make_unique<BusReader>(m_pipeline.get(), std::move(handler));
+}
+
+void DeviceSession::setVolume(double volume)
+{
+    GstElement* target = GST_IS_STREAM_VOLUME(m_pipeline.get()) ? m_pipeline.get() : nullptr;
+    GstRef<GstElement> sink;
+    if (!target && GST_IS_BIN(m_pipeline.get())) {
+        // The raw chain has no volume of its own; a sound-server sink has one.
+        sink.reset(GST_ELEMENT(
+            gst_bin_get_by_interface(GST_BIN(m_pipeline.get()), GST_TYPE_STREAM_VOLUME)));
+        target = sink.get();
+    }
+    if (target)
+        gst_stream_volume_set_volume(GST_STREAM_VOLUME(target), GST_STREAM_VOLUME_FORMAT_LINEAR,
+                                     volume);
 }

@@ -36,6 +36,8 @@ public:
     // Streams of a kind that playbin found ("n-audio", "n-video"); the raw chain has audio only.
     int streamCount(const char* property) const;
     QSize videoSize() const;
+    // The stream's output volume, 0.0 to 1.0: playbin's own, or the raw chain's sink's.
+    void setVolume(double volume);
 
     // Hands video sinks this window from the streaming thread that asks for one.
     void useVideoWindow(quintptr handle);

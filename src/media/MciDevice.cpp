@@ -401,3 +401,9 @@ void MciDevice::onDurationChanged()
 {
     m_length = currentLength();
 }
+
+void MciDevice::setVolume(double volume)
+{
+    if (m_session)
+        m_session->setVolume(volume);
+}

@@ -47,6 +47,8 @@ public:
     int length();
     // Seeks to the start and waits; the result stays as it was.
     void rewind();
+    // The output volume of the open file, 0.0 to 1.0; not a command: the result stays.
+    void setVolume(double volume);
 
     // Called on the UI thread when playback has reached the end or failed on its way.
     std::function<void()> onEnded;

@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kDefaultWidth = 141;
@@ -84,6 +86,8 @@ void TMediaPlayer::Open()
 {
     takeWait(); // an open always waits, within its bound
     const bool opened = m_device->open(FileName);
+    if (opened)
+        m_device->setVolume(m_volume);
     autoEnable();
     if (!opened)
         throw EMCIDeviceError(ErrorMessage());
@@ -162,6 +166,12 @@ int TMediaPlayer::Error() const { return m_device->resultCode(); }
 QString TMediaPlayer::ErrorMessage() const { return m_device->resultText(); }
 
 int TMediaPlayer::DeviceID() const { return m_device->id(); }
+
+void TMediaPlayer::setVolume(double volume)
+{
+    m_volume = volume > 0.0 ? std::min(volume, 1.0) : 0.0; // NaN too goes to 0
+    m_device->setVolume(m_volume);
+}
 
 bool TMediaPlayer::bindEvent(const QString& event, QObject* target, int methodIndex)
 {

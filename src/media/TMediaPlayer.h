@@ -58,6 +58,10 @@ public:
     int Error() const;
     QString ErrorMessage() const;
     int DeviceID() const;
+    // The output volume, 0.0 to 1.0 (clamped); it stays for every file opened later. Not a
+    // command of the device: the result code stays as it was.
+    double Volume() const { return m_volume; }
+    void setVolume(double volume);
 
     // What the device plays into, its time bound, and a failure for its next command; the
     // program leaves them as they are made. Taken by the next open.
@@ -108,4 +112,5 @@ private:
     int m_focusIndex = 0;
     int m_pressedIndex = -1;
     bool m_down = false;
+    double m_volume = 1.0;
 };

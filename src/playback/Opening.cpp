@@ -88,13 +88,13 @@ void TForm1::resetvideo(const QString& ext)
     }
 }
 
-void TForm1::letsopen(const QString& path, TMediaPlayer* player)
+bool TForm1::letsopen(const QString& path, TMediaPlayer* player)
 {
     if (tryopen(path, player)) {
         finishopen(path, player);
         lastext = extensionof(path);
         resetvideo(lastext);
-        return;
+        return true;
     }
     const QString fallback = fallbackpath();
     if (tryopen(fallback, player)) {
@@ -102,6 +102,7 @@ void TForm1::letsopen(const QString& path, TMediaPlayer* player)
         finishopen(fallback, player);
         resetvideo(extensionof(fallback));
     }
+    return false;
 }
 
 // The eject button: choose a file, open it (or the fallback sound), remember it.

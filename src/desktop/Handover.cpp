@@ -1,0 +1,42 @@
+#include "desktop/Handover.h"
+
+#include "desktop/MprisService.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace desktop {
+
+namespace {
+// The running player queues the open and answers at once; this only bounds a stuck one.
+constexpr int kAnswerMs = 5000;
+} // namespace
+
+bool sessionBusExpected()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("bus")));
+}
+
+bool handOver(const QDBusConnection& bus, const QString& path)
+{
+    // Only a local file can go to another process; anything else fails here, as it should.
+    if (!bus.isConnected() || !QFileInfo(path).isAbsolute())
+        return false;
+    QDBusConnectionInterface* names = bus.interface();
+    if (!names || !names->isServiceRegistered(MprisService::kBusName))
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        MprisService::kBusName, MprisService::kObjectPath,
+        QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("OpenUri"));
+    call << QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kAnswerMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+} // namespace desktop

@@ -1,0 +1,18 @@
+// One player for files: a start with a file gives the file to the player that already holds
+// the MPRIS2 name, and ends.
+#pragma once
+
+#include <QDBusConnection>
+#include <QString>
+
+namespace desktop {
+
+// True when a session bus is there to be asked. Only an address that the environment gives or
+// the user's bus socket count: the player never starts a bus of its own.
+bool sessionBusExpected();
+
+// Hands path to the player that owns org.mpris.MediaPlayer2.gorble (its OpenUri); true when
+// that player took it. False when no player owns the name or it did not answer in time.
+bool handOver(const QDBusConnection& bus, const QString& path);
+
+} // namespace desktop
