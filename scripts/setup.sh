@@ -15,7 +15,9 @@ packages=(
   # font stand-ins
   fontconfig fonts-dejavu-core fonts-comic-neue
   # tests: X server, window manager, sound server, screenshots, sound tools
-  xvfb xdotool x11-utils openbox pulseaudio imagemagick sox
+  xvfb xdotool x11-utils openbox pulseaudio imagemagick sox ffmpeg
+  # fuzzing: libFuzzer comes with clang
+  clang-14 libfuzzer-14-dev
 )
 
 missing=()

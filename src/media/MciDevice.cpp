@@ -236,11 +236,12 @@ void MciDevice::adopt(std::unique_ptr<DeviceSession> session,
         m_window = std::move(window);
     }
     m_session = std::move(session);
-    if (m_session->raw())
-        m_sizeLength = bytes * 1000 / PipelineBuilder::kRawBytesPerSecond;
-    else if (const std::optional<qint64> frames = m_hasVideo ? std::nullopt
-                                                             : MpegAudioLength::of(path))
-        m_sizeLength = *frames;
+    m_sizeLength = m_hasVideo ? -1 : PipelineBuilder::knownLengthMs(path);
+    if (m_sizeLength < 0) {
+        if (const std::optional<qint64> frames = m_hasVideo ? std::nullopt
+                                                            : MpegAudioLength::of(path))
+            m_sizeLength = *frames;
+    }
     if (bitrate > 0)
         m_estimate = bytes * 8 * 1000 / bitrate;
     m_length = currentLength();

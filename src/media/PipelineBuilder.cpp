@@ -1,6 +1,7 @@
 #include "PipelineBuilder.h"
 
 #include "MciTestSeam.h"
+#include "WavChain.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -71,9 +72,19 @@ PipelineBuilder::Built PipelineBuilder::build(const QString& path)
     built.audioSink = makeSink(MciTestSeam::audioSink(), "autoaudiosink");
     if (!built.audioSink)
         return built;
-    built.pipeline = built.raw ? buildRaw(path, built.audioSink.get())
-                               : buildPlaybin(path, built.audioSink.get());
+    const std::optional<WavHeader> wav = built.raw ? std::nullopt : WavChain::needed(path);
+    built.raw = built.raw || wav.has_value();
+    built.pipeline = wav         ? WavChain::build(path, *wav, built.audioSink.get())
+                     : built.raw ? buildRaw(path, built.audioSink.get())
+                                 : buildPlaybin(path, built.audioSink.get());
     return built;
+}
+
+qint64 PipelineBuilder::knownLengthMs(const QString& path)
+{
+    if (isRawFile(path))
+        return QFileInfo(path).size() * 1000 / kRawBytesPerSecond;
+    return WavChain::lengthMs(path);
 }
 
 bool PipelineBuilder::audioOutputMissing(GstElement* audioSink)
