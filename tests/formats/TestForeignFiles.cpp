@@ -54,7 +54,7 @@ private:
         QVERIFY2(moved <= trace.elapsedMs * 13 / 10 + 200, qPrintable(limits));
     }
 
-    static void playsToItsEnd(TMediaPlayer& player)
+    static void playsToItsEnd(TMediaPlayer& player, const foreign::Entry& entry)
     {
         const int length = player.Length();
         const probe::Trace trace = probe::follow(player, length + kEndSlackMs);
@@ -62,7 +62,15 @@ private:
         QVERIFY(!trace.backwards);
         QCOMPARE(player.Position(), length);
         const auto spent = QStringLiteral("ended after %1 ms of %2").arg(trace.elapsedMs).arg(length);
+        if (!entry.knownFault.isEmpty() && entry.faultShows == foreign::Entry::Check::End)
+            QEXPECT_FAIL("", qPrintable(entry.knownFault), Abort);
         QVERIFY2(trace.elapsedMs >= length * 8 / 10, qPrintable(spent));
+        // At its end, play starts again from the beginning.
+        player.Play();
+        probe::pump(probe::kPollMs * 4);
+        QCOMPARE(player.Mode(), mpPlaying);
+        QVERIFY2(player.Position() < 500, qPrintable(QString::number(player.Position())));
+        player.Stop();
     }
 
 private Q_SLOTS:
@@ -102,13 +110,13 @@ private Q_SLOTS:
         const double lengthError = 100.0 * (length - entry.ms) / entry.ms;
         qInfo("%-32s open %4lld ms, length %7d ms, error %+.2f %%", qPrintable(entry.name),
               openMs, length, lengthError);
-        if (!entry.knownFault.isEmpty())
+        if (!entry.knownFault.isEmpty() && entry.faultShows == foreign::Entry::Check::Length)
             QEXPECT_FAIL("", qPrintable(entry.knownFault), Abort);
         QVERIFY2(std::abs(lengthError) <= kLengthTolerance, qPrintable(QString::number(length)));
 
         player.Play();
         if (entry.toEnd) {
-            playsToItsEnd(player);
+            playsToItsEnd(player, entry);
             return;
         }
         movesAtRealSpeed(player);

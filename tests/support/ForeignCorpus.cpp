@@ -28,7 +28,7 @@ QString testCard(double seconds)
 // One entry per line of a table: name, ms, recipe.
 Entry sound(const char* name, int ms, const QString& recipe, bool toEnd = false)
 {
-    return {QString::fromUtf8(name), recipe, ms, false, toEnd, {}};
+    return {QString::fromUtf8(name), recipe, ms, false, toEnd, {}, {}};
 }
 
 Entry movie(const char* name, const QString& codecs)
@@ -36,7 +36,7 @@ Entry movie(const char* name, const QString& codecs)
     return {QString::fromUtf8(name),
             QStringLiteral("ffmpeg %1 %2 -shortest %3 %4")
                 .arg(testCard(2), sine(22050, 2), codecs, QStringLiteral("%1")),
-            2000, true, false, {}};
+            2000, true, false, {}, {}};
 }
 
 Entry ffWav(const char* name, int rate, int channels, const char* codec, double seconds = 2)
@@ -66,6 +66,17 @@ Entry ffMp3(const char* name, int rate, int channels, const char* options)
                                                           QStringLiteral("%1")));
 }
 
+// GStreamer 1.22's WAV parser stamps mono ADPCM at twice its speed, so a real-time sink
+// plays it in half its time.
+Entry monoAdpcm(Entry entry)
+{
+    entry.knownFault = QStringLiteral("wavparse stamps mono ADPCM at twice its speed: the "
+                                      "sound ends at half its length");
+    entry.faultShows = Entry::Check::End;
+    entry.toEnd = true;
+    return entry;
+}
+
 QList<Entry> wavEntries()
 {
     return {
@@ -91,10 +102,10 @@ QList<Entry> wavEntries()
         soxWav("sox-mulaw-8000.wav", "-r 8000 -c 1 -e u-law"),
         ffWav("ff-alaw-8000.wav", 8000, 1, "pcm_alaw"),
         soxWav("sox-alaw-8000.wav", "-r 8000 -c 1 -e a-law"),
-        soxWav("sox-msadpcm-mono-22050.wav", "-r 22050 -c 1 -e ms-adpcm", 2000, "2", true),
+        monoAdpcm(soxWav("sox-msadpcm-mono-22050.wav", "-r 22050 -c 1 -e ms-adpcm")),
         ffWav("ff-msadpcm-stereo-22050.wav", 22050, 2, "adpcm_ms"),
-        soxWav("sox-imaadpcm-mono-11025.wav", "-r 11025 -c 1 -e ima-adpcm", 2000, "2", true),
-        ffWav("ff-imaadpcm-mono-22050.wav", 22050, 1, "adpcm_ima_wav"),
+        monoAdpcm(soxWav("sox-imaadpcm-mono-11025.wav", "-r 11025 -c 1 -e ima-adpcm")),
+        monoAdpcm(ffWav("ff-imaadpcm-mono-22050.wav", 22050, 1, "adpcm_ima_wav")),
         sound("odd-chunk-before-data.wav", 1000,
               QStringLiteral("oddchunk sox -n -r 11025 -c 1 -b 16 %1 synth 1 sine 440"), true),
         sound("hour.wav", 3600000,
