@@ -37,7 +37,9 @@ for target in fuzz_wav_header fuzz_mpeg_frames; do
   mkdir -p "$corpus"
   for ext in $(seeds "$target"); do
     find build -path build/CMakeFiles -prune -o -type f -name "*.$ext" -print 2>/dev/null |
-      while read -r file; do head -c 65536 "$file" >"$corpus/seed-$(basename "$file" | md5sum | cut -c1-12)"; done
+      while read -r file; do
+        head -c 65536 "$file" >"$corpus/seed-$(basename "$file" | md5sum | cut -c1-12)"
+      done
   done
   regression_dir=$(regressions "$target")
   # Every input that once failed must pass now.
@@ -45,7 +47,8 @@ for target in fuzz_wav_header fuzz_mpeg_frames; do
     "$out/$target" "$regression_dir"/* 2>&1 | tail -n 1
   fi
   echo "== $target: $(ls "$corpus" | wc -l) inputs in the corpus"
-  "$out/$target" "${limit[@]}" -max_len=65536 -artifact_prefix="$out/$target-" -print_final_stats=1 "$corpus" "$regression_dir" \
-    2>"$out/$target.log" || { tail -n 40 "$out/$target.log"; exit 1; }
-  grep -E "^#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb" "$out/$target.log"
+  "$out/$target" "${limit[@]}" -max_len=65536 -artifact_prefix="$out/$target-" \
+    -print_final_stats=1 "$corpus" "$regression_dir" 2>"$out/$target.log" ||
+    { tail -n 40 "$out/$target.log"; exit 1; }
+  grep -E "DONE|^Done|stat::peak_rss_mb" "$out/$target.log"
 done

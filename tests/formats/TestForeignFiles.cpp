@@ -61,7 +61,8 @@ private:
         QVERIFY2(trace.ended, "playback did not reach its end");
         QVERIFY(!trace.backwards);
         QCOMPARE(player.Position(), length);
-        const auto spent = QStringLiteral("ended after %1 ms of %2").arg(trace.elapsedMs).arg(length);
+        const auto spent =
+            QStringLiteral("ended after %1 ms of %2").arg(trace.elapsedMs).arg(length);
         if (!entry.knownFault.isEmpty() && entry.faultShows == foreign::Entry::Check::End)
             QEXPECT_FAIL("", qPrintable(entry.knownFault), Abort);
         QVERIFY2(trace.elapsedMs >= length * 8 / 10, qPrintable(spent));
