@@ -27,6 +27,8 @@ test=(
   desktop-file-utils appstream lintian fakeroot
   # the desktop's ways in: a private session bus, MPRIS2 clients, MP3 writing
   dbus dbus-daemon playerctl libglib2.0-bin pulseaudio-utils ffmpeg
+  # fuzzing: libFuzzer comes with clang
+  clang-14 libfuzzer-14-dev libclang-rt-14-dev
 )
 
 [ $# -gt 0 ] || set -- run build test

@@ -2,7 +2,7 @@
 # Installs what is missing, builds the player twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every test in both builds; the end-to-end run under a
 # real X server and sound server, the installed tree and the Debian package run in the plain
-# build.
+# build. Last, a short run of each fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh run build test
@@ -16,3 +16,5 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure --timeout 900 -LE 'e2e|install')
 
+# The readers of file bytes under libFuzzer (clang, ASan, UBSan), from the media made above.
+bash fuzz/run.sh runs 20000

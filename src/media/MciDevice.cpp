@@ -263,11 +263,12 @@ void MciDevice::adopt(Launch launched, const QString& path)
     retire({}, std::move(launched.window));
     m_session = std::move(session);
     m_path = path;
-    if (m_session->raw())
-        m_sizeLength = bytes * 1000 / PipelineBuilder::kRawBytesPerSecond;
-    else if (const std::optional<qint64> frames = m_hasVideo ? std::nullopt
-                                                             : MpegAudioLength::of(path))
-        m_sizeLength = *frames;
+    m_sizeLength = m_hasVideo ? -1 : PipelineBuilder::knownLengthMs(path);
+    if (m_sizeLength < 0) {
+        if (const std::optional<qint64> frames = m_hasVideo ? std::nullopt
+                                                            : MpegAudioLength::of(path))
+            m_sizeLength = *frames;
+    }
     if (launched.outcome.bitrate > 0)
         m_estimate = bytes * 8 * 1000 / launched.outcome.bitrate;
     m_length = currentLength();

@@ -1,6 +1,7 @@
 #include "PipelineBuilder.h"
 
 #include "PlatformSinks.h"
+#include "WavChain.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +59,12 @@ PipelineBuilder::Built PipelineBuilder::build(const QString& path, const MciOpti
     chooseAudioSink(built, options);
     if (!built.audioSink)
         return built;
+    const std::optional<WavHeader> wav = built.raw ? std::nullopt : WavChain::needed(path);
+    if (wav) {
+        built.raw = true;
+        built.pipeline = WavChain::build(path, *wav, built.audioSink.get());
+        return built;
+    }
     if (built.raw) {
         built.pipeline = buildRaw(path, built.audioSink.get());
         return built;
@@ -66,6 +73,13 @@ PipelineBuilder::Built PipelineBuilder::build(const QString& path, const MciOpti
     if (videoSink)
         built.pipeline = buildPlaybin(path, built, videoSink.get());
     return built;
+}
+
+qint64 PipelineBuilder::knownLengthMs(const QString& path)
+{
+    if (isRawFile(path))
+        return QFileInfo(path).size() * 1000 / kRawBytesPerSecond;
+    return WavChain::lengthMs(path);
 }
 
 bool PipelineBuilder::audioOutputMissing(GstElement* audioSink)

@@ -1,5 +1,6 @@
 // Builds the pipeline for a file: playbin for everything GStreamer recognises by content, and
-// a hand-made chain for .RAW files, which carry no header that playbin could recognise.
+// hand-made chains for .RAW files, which carry no header that playbin could recognise, and for
+// the WAVE files that GStreamer's own parser cannot play (WavChain).
 #pragma once
 
 #include "GstRef.h"
@@ -12,7 +13,7 @@ public:
     struct Built {
         media::GstRef<GstElement> pipeline;
         media::GstRef<GstElement> audioSink;
-        bool raw = false;
+        bool raw = false; // a hand-made chain, sound only
         // No sound output could be opened; the sound goes to a silent sink, and a file that
         // has sound must fail to open.
         bool noAudioOutput = false;
@@ -27,6 +28,8 @@ public:
     static constexpr int kRawBytesPerSecond = 44100 * 2 * 2;
 
     static bool isRawFile(const QString& path);
+    // The length that the file alone gives: .RAW files and WAVE headers; -1 for others.
+    static qint64 knownLengthMs(const QString& path);
     // An empty pipeline when an element could not be made (a plugin package is missing).
     // Without `pictures` no video output is opened: playbin opens its video sink to ask what
     // it takes even for a file without pictures, and an X sink costs a connection to the X

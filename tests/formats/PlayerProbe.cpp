@@ -2,11 +2,15 @@
 
 #include "media/TMediaPlayer.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QScreen>
+#include <QSet>
 #include <QTimer>
+#include <QWidget>
 
 #include <glib.h>
 
@@ -65,6 +69,30 @@ int settleThreads(int limit, int milliseconds)
         count = busyThreadCount();
     }
     return count;
+}
+
+QWidget* movieWindow(const QString& fileName)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowTitle() == fileName)
+            return widget;
+    }
+    return nullptr;
+}
+
+QImage shownPicture(QWidget* window)
+{
+    return window->screen()->grabWindow(window->winId()).toImage();
+}
+
+int colourCount(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4)
+            colours.insert(image.pixel(x, y) & 0xFFFFFF);
+    }
+    return int(colours.size());
 }
 
 Trace follow(TMediaPlayer& player, int milliseconds)

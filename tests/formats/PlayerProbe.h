@@ -4,9 +4,11 @@
 
 #include "MediaFixtures.h"
 
+#include <QImage>
 #include <QList>
 #include <QString>
 
+class QWidget;
 class TMediaPlayer;
 
 namespace probe {
@@ -36,6 +38,13 @@ struct Trace {
     bool ended = false; // the device left the playing mode by itself
     bool backwards = false; // a position was smaller than the one before it
 };
+
+// The movie window: a top-level window titled with the file's name.
+QWidget* movieWindow(const QString& fileName);
+// What X shows in the window: the sink draws there, past Qt, so Qt's own grab cannot see it.
+QImage shownPicture(QWidget* window);
+// Colours on a 4-pixel grid: a black or one-colour window shows nothing.
+int colourCount(const QImage& image);
 
 // Follows a playing device every kPollMs for at most `milliseconds`, or until it stops.
 Trace follow(TMediaPlayer& player, int milliseconds);

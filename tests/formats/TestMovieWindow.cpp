@@ -9,8 +9,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPointer>
-#include <QScreen>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,40 +18,14 @@ namespace {
 
 constexpr QSize kMovieSize(160, 120); // the corpus's pictures
 
-// The movie window is a top-level window titled with the file's name.
-QWidget* movieWindow(const QString& fileName)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->windowTitle() == fileName)
-            return widget;
-    }
-    return nullptr;
-}
-
 int visibleMovieWindows(const QStringList& fileNames)
 {
     int count = 0;
     for (const QString& name : fileNames) {
-        const QWidget* window = movieWindow(name);
+        const QWidget* window = probe::movieWindow(name);
         count += window && window->isVisible() ? 1 : 0;
     }
     return count;
-}
-
-// What X shows in the window: the sink draws there, past Qt, so Qt's own grab cannot see it.
-QImage shownPicture(QWidget* window)
-{
-    return window->screen()->grabWindow(window->winId()).toImage();
-}
-
-int colourCount(const QImage& image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4)
-            colours.insert(image.pixel(x, y) & 0xFFFFFF);
-    }
-    return int(colours.size());
 }
 
 } // namespace
@@ -102,16 +74,17 @@ private Q_SLOTS:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         player.Play();
         probe::pump(500);
-        QPointer<QWidget> window = movieWindow(name);
+        QPointer<QWidget> window = probe::movieWindow(name);
         QVERIFY2(window, "no window for the movie");
         QVERIFY(window->isVisible());
         QCOMPARE(window->size(), kMovieSize);
 
-        const QImage picture = shownPicture(window);
+        const QImage picture = probe::shownPicture(window);
         player.Stop();
         QCOMPARE(picture.size(), kMovieSize);
         // The test picture has colour bars: a black or one-colour window shows nothing.
-        QVERIFY2(colourCount(picture) >= 4, qPrintable(QString::number(colourCount(picture))));
+        const int colours = probe::colourCount(picture);
+        QVERIFY2(colours >= 4, qPrintable(QString::number(colours)));
 
         player.Close();
         probe::pump(50);
@@ -125,7 +98,7 @@ private Q_SLOTS:
         QVERIFY(probe::openFailure(player, m_avi).isEmpty());
         player.Play();
         probe::pump(200);
-        QPointer<QWidget> first = movieWindow(QFileInfo(m_avi).fileName());
+        QPointer<QWidget> first = probe::movieWindow(QFileInfo(m_avi).fileName());
         QVERIFY(first);
 
         QVERIFY(probe::openFailure(player, m_mov).isEmpty());

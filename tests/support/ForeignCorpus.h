@@ -1,0 +1,33 @@
+// Media files written by other programs, as people have them: Debian's ffmpeg and sox write
+// them (MIDI files come from MidiSongs, since neither tool writes MIDI). Making them takes a
+// while, so each file is made once and kept in a folder of the build tree; a file's name
+// carries a hash of its recipe, so a changed recipe makes a new file.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace foreign {
+
+struct Entry {
+    QString name; // file name, with its extension
+    QString recipe; // "ffmpeg ..." or "sox ..." with %1 for the output; or one of ours
+    int ms = 0; // the length the file should have
+    bool video = false;
+    bool toEnd = false; // the end matters: play it to the end
+    // Why the file does not play right yet, where that is known, and which check shows it.
+    QString knownFault;
+    enum class Check { Length, End } faultShows = Check::Length;
+};
+
+QList<Entry> entries();
+
+// The folder where made files are kept (created when missing).
+QString cacheDir();
+
+// The entry's file, made now if the folder does not hold it yet; an empty string and the
+// tool's complaint in `error` when it could not be made.
+QString fileFor(const Entry& entry, QString* error);
+
+} // namespace foreign

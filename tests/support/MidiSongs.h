@@ -1,0 +1,20 @@
+// Standard MIDI files written byte by byte, as sequencers of every era write them: running
+// status (a status byte given once for a run of events), note-on with velocity 0 as note-off,
+// tempo changes and a General MIDI reset as SysEx at the start.
+#pragma once
+
+#include <QByteArray>
+
+namespace midi {
+
+// Eight quarter notes, the first four at 120 beats a minute, the rest at 240: three seconds.
+constexpr int kSongMs = 3000;
+// The same notes at 120 beats a minute throughout: four seconds.
+constexpr int kSteadySongMs = 4000;
+
+// Format 0: everything in one track.
+QByteArray typeZeroSong();
+// Format 1: a tempo track, a melody and a bass line on two channels.
+QByteArray typeOneSong(bool tempoChange);
+
+} // namespace midi
