@@ -116,7 +116,7 @@ private Q_SLOTS:
                                       QFileInfo(m_wav).fileName()}),
                  0);
         // Nor is one made for it, hidden: a sound file opens no video output.
-        QVERIFY(!movieWindow(QFileInfo(m_wav).fileName()));
+        QVERIFY(!probe::movieWindow(QFileInfo(m_wav).fileName()));
         player.Stop();
     }
 };
