@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# e2e_desktop.sh <player executable> <output folder>
+# e2e_mpris.sh <player executable> <output folder>
 # The player as the desktop reaches it: a file on the command line (with no session bus, the
 # player must run as always and say nothing about it), then on a session bus of the test's
 # own, Debian's playerctl and gdbus as the MPRIS2 clients, the hand-over of a second start
@@ -82,16 +82,26 @@ stream_corked() {
   fail "the player's stream is not corked: $1 ($(pactl list sink-inputs | grep Corked))"
 }
 
-# Error windows come in pairs when a file fails: its own, then the one for the fallback.
+# Error windows come in pairs when a file fails: its own, then the one for the fallback. Both
+# are the one error window shown twice (the same X window), and the fallback opens so fast
+# that the window may be back before it is seen gone: the second showing is told from the
+# first by its text.
 answer_errors() {
-  local id n=0
-  for _ in $(seq 2); do
-    id=$(wait_window_long "^Error!\$")
-    n=$((n + 1))
-    shoot "$out/error-$1-$n.png"
-    close_window "$id"
-    wait_gone "$id" 5
+  local id first="$out/error-$1-1.png" again="$out/error-$1-again.png"
+  id=$(wait_window_long "^Error!\$")
+  sleep 0.5 # painted
+  shoot_client "$id" "$first"
+  close_window "$id"
+  for _ in $(seq 300); do
+    xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" || break
+    shoot_client "$id" "$again"
+    [ "$(compare -metric AE "$first" "$again" null: 2>&1 || true)" != 0 ] && break
+    sleep 0.1
   done
+  id=$(wait_window_long "^Error!\$")
+  shoot_client "$id" "$out/error-$1-2.png"
+  close_window "$id"
+  wait_gone "$id" 5
 }
 
 step "no session bus: a missing file on the command line fails as a chosen one does"
