@@ -60,7 +60,8 @@ error=$(wait_window "^Error!\$")
 sleep 0.5
 shoot_framed "$error" docs/error.png
 close_window "$error"
-wait_gone "$error" 5
+# The same window comes back at once for the fallback sound.
+sleep 1
 error=$(wait_window "^Error!\$")
 close_window "$error"
 wait_gone "$error" 5
