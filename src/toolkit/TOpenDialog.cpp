@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QFileSystemModel>
 
@@ -79,7 +80,11 @@ void TOpenDialog::setUpFilters(QFileDialog& dialog) const
 
 bool TOpenDialog::Execute()
 {
-    QFileDialog dialog(nullptr, Title);
+    // The chooser goes once the event that opened it is over: on its way it writes Qt's own
+    // settings file and stops its file watcher's thread, which must not hold up what the
+    // caller does with the chosen file.
+    QFileDialog& dialog = *new QFileDialog(nullptr, Title);
+    const auto goesLater = qScopeGuard([&dialog] { dialog.deleteLater(); });
     dialog.setObjectName(QStringLiteral("OpenDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
