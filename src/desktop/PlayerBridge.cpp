@@ -27,27 +27,27 @@ PlayerBridge::Status PlayerBridge::status() const
     TMediaPlayer* bar = player();
     if (!bar)
         return Status::Stopped;
-    const TMPModes mode = bar->Mode();
+    const TMPModes mode = bar->PeekMode();
     if (mode == mpPlaying)
         return Status::Playing;
     if (mode == mpNotReady)
         return Status::Stopped;
-    const int position = bar->Position();
-    return position > 0 && position < bar->Length() ? Status::Paused : Status::Stopped;
+    const int position = bar->PeekPosition();
+    return position > 0 && position < bar->PeekLength() ? Status::Paused : Status::Stopped;
 }
 
 PlayerBridge::Track PlayerBridge::track() const
 {
     TMediaPlayer* bar = player();
-    if (!bar || bar->Mode() == mpNotReady)
+    if (!bar || bar->PeekMode() == mpNotReady)
         return {};
-    return {bar->DeviceID(), bar->FileName, qMax(0, bar->Length())};
+    return {bar->DeviceID(), bar->FileName, qMax(0, bar->PeekLength())};
 }
 
 qint64 PlayerBridge::positionMs() const
 {
     TMediaPlayer* bar = player();
-    return bar ? bar->Position() : 0;
+    return bar ? bar->PeekPosition() : 0;
 }
 
 bool PlayerBridge::enabled(TMPBtnType button) const

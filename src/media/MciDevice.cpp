@@ -158,6 +158,16 @@ MciDevice::Mode MciDevice::mode()
     return m_mode;
 }
 
+int MciDevice::peekPosition()
+{
+    return isOpen() ? int(currentPosition()) : 0;
+}
+
+int MciDevice::peekLength() const
+{
+    return isOpen() ? int(currentLength()) : 0;
+}
+
 int MciDevice::position()
 {
     if (scripted())

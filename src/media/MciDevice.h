@@ -45,6 +45,10 @@ public:
     Mode mode();
     int position();
     int length();
+    // Where playback stands, for watchers from outside the program (the media-key service):
+    // unlike the commands, these send nothing and leave the last result as it was.
+    int peekPosition();
+    int peekLength() const;
     // Seeks to the start and waits; the result stays as it was.
     void rewind();
     // The output volume of the open file, 0.0 to 1.0; not a command: the result stays.

@@ -138,17 +138,31 @@ void TMediaPlayer::Back()
 
 // With no device open there is nobody to ask: the answer is "not ready" and nothing is sent,
 // so the text of a failed open survives the progress timer's polling.
-TMPModes TMediaPlayer::Mode()
+namespace {
+TMPModes modeOf(MciDevice::Mode mode)
 {
-    if (!m_device->isOpen())
-        return mpNotReady;
-    switch (m_device->mode()) {
+    switch (mode) {
     case MciDevice::Mode::Playing: return mpPlaying;
     case MciDevice::Mode::Paused: return mpPaused;
     case MciDevice::Mode::Stopped: break;
     }
     return mpStopped;
 }
+} // namespace
+
+TMPModes TMediaPlayer::Mode()
+{
+    return m_device->isOpen() ? modeOf(m_device->mode()) : mpNotReady;
+}
+
+TMPModes TMediaPlayer::PeekMode() const
+{
+    return m_device->isOpen() ? modeOf(m_device->state()) : mpNotReady;
+}
+
+int TMediaPlayer::PeekPosition() { return m_device->peekPosition(); }
+
+int TMediaPlayer::PeekLength() const { return m_device->peekLength(); }
 
 int TMediaPlayer::Position()
 {

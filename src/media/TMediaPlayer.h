@@ -58,6 +58,12 @@ public:
     int Error() const;
     QString ErrorMessage() const;
     int DeviceID() const;
+    // The mode, position and length as they stand, for watchers from outside the program:
+    // no command goes to the device, so the result that the error window reads stays as it
+    // was. Without an open device: not ready, 0 and 0.
+    TMPModes PeekMode() const;
+    int PeekPosition();
+    int PeekLength() const;
     // The output volume, 0.0 to 1.0 (clamped); it stays for every file opened later. Not a
     // command of the device: the result code stays as it was.
     double Volume() const { return m_volume; }
