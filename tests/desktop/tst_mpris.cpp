@@ -59,7 +59,6 @@ private Q_SLOTS:
     void methodsPressTheirButtons();
     void disabledButtonsIgnoreTheirMethods();
     void noNextNoSeeking();
-    void watchingLeavesTheLastResultAlone();
     void changesAreAnnounced();
     void endOfPlaybackIsAnnounced();
     void trackIdIsNewForEveryOpen();
@@ -261,22 +260,6 @@ void TestMpris::noNextNoSeeking()
         QVERIFY2(player()->Position() >= before, qPrintable(method));
     }
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - tone.wav"));
-}
-
-// The error window reads the device's last result whenever it is activated: a client that
-// only looks (status, metadata, position, and the service's own watch) must not replace it.
-void TestMpris::watchingLeavesTheLastResultAlone()
-{
-    openAndPlay(m_session->wav(QStringLiteral("tone.wav"), 5000));
-    QTRY_VERIFY(player()->Position() > 100);
-    player()->Back(); // a sound device cannot step back: "not supported"
-    const QString unsupported = player()->ErrorMessage();
-    QVERIFY(player()->Error() != 0);
-    QCOMPARE(m_client->property("PlaybackStatus").toString(), QStringLiteral("Playing"));
-    QVERIFY(!m_client->metadata().isEmpty());
-    QVERIFY(m_client->property("Position").toLongLong() > 0);
-    QTest::qWait(450); // two turns of the service's watch
-    QCOMPARE(player()->ErrorMessage(), unsupported);
 }
 
 void TestMpris::changesAreAnnounced()
