@@ -21,4 +21,7 @@ for _ in $(seq 1 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
   sleep 0.05
 done
+# openbox names itself before it has finished starting: a window mapped in that moment may
+# wait long for its first exposure on a busy machine.
+sleep 0.5
 QT_QPA_PLATFORM=xcb "$program" "$@"
