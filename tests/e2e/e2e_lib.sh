@@ -29,10 +29,11 @@ start_desktop() {
   sleep 0.5
 }
 
-# Waits for a visible window whose title matches a regular expression; prints its id.
+# Waits for a visible window whose title matches a regular expression; prints its id. The
+# second argument, if any, is how many tenths of a second to wait (100 unless told).
 wait_window() {
   local id
-  for _ in $(seq 100); do
+  for _ in $(seq "${2:-100}"); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
     [ -n "$id" ] && { echo "$id"; return; }
     sleep 0.1
@@ -69,8 +70,9 @@ wait_client_size() {
   fail "window $1 is $(client_size "$1"), not $2 $3"
 }
 
+# Waits for window $1's title to match $2, for $3 tenths of a second (100 unless told).
 wait_title() {
-  for _ in $(seq 100); do
+  for _ in $(seq "${3:-100}"); do
     xdotool getwindowname "$1" 2>/dev/null | grep -Eq "$2" && return
     sleep 0.1
   done

@@ -20,24 +20,8 @@ ffmpeg -loglevel error -f lavfi -i "sine=frequency=330:duration=20" -c:a libmp3l
 printf "not a sound at all %.0s" $(seq 2000) >"$out/bad.mp3"
 
 # Opening a file through a real sound server can take seconds on a busy machine: the waits
-# here are longer than the shared helpers'.
-wait_title_long() {
-  for _ in $(seq 300); do
-    xdotool getwindowname "$1" 2>/dev/null | grep -Eq "$2" && return
-    sleep 0.1
-  done
-  fail "window title is '$(xdotool getwindowname "$1")', expected $2"
-}
-
-wait_window_long() {
-  local id
-  for _ in $(seq 300); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
-    [ -n "$id" ] && { echo "$id"; return; }
-    sleep 0.1
-  done
-  fail "no window named $1"
-}
+# here are longer than the shared helpers' own (tenths of a second).
+long=300
 
 # The colour of each visible button's glyph when it is enabled (play, stop, back); a disabled
 # button is drawn grey.
@@ -88,7 +72,7 @@ stream_corked() {
 # first by its text.
 answer_errors() {
   local id first="$out/error-$1-1.png" again="$out/error-$1-again.png"
-  id=$(wait_window_long "^Error!\$")
+  id=$(wait_window "^Error!\$" "$long")
   sleep 0.5 # painted
   shoot_client "$id" "$first"
   close_window "$id"
@@ -98,7 +82,7 @@ answer_errors() {
     [ "$(compare -metric AE "$first" "$again" null: 2>&1 || true)" != 0 ] && break
     sleep 0.1
   done
-  id=$(wait_window_long "^Error!\$")
+  id=$(wait_window "^Error!\$" "$long")
   shoot_client "$id" "$out/error-$1-2.png"
   close_window "$id"
   wait_gone "$id" 5
@@ -108,9 +92,9 @@ step "no session bus: a missing file on the command line fails as a chosen one d
 for bad in "missing.wav" "bad.mp3"; do
   env -u DBUS_SESSION_BUS_ADDRESS "$player" "$out/$bad" >"$out/nobus-$bad.log" 2>&1 &
   pid=$!
-  main=$(wait_window_long "^Bazzo Gorble's")
+  main=$(wait_window "^Bazzo Gorble's" "$long")
   answer_errors "$bad"
-  wait_title_long "$main" "^Bazzo Gorble's - Bazzo Gorble.wav\$"
+  wait_title "$main" "^Bazzo Gorble's - Bazzo Gorble.wav\$" "$long"
   expect_buttons "$main" "play" # the fallback sound is opened, not played
   close_window "$main"
   wait_exit "$pid" 10
@@ -126,10 +110,10 @@ pids+=("$(sed -n 2p "$out/bus.txt")")
 step "a file on the command line: start-up as always, then the file opens and plays"
 "$player" -platform xcb "$out/one.wav" >"$out/player.log" 2>&1 &
 pid=$!
-main=$(wait_window_long "^Bazzo Gorble's")
+main=$(wait_window "^Bazzo Gorble's" "$long")
 wait_client_size "$main" 271 51
 wait_splash >/dev/null
-wait_title_long "$main" "^Bazzo Gorble's - one.wav\$"
+wait_title "$main" "^Bazzo Gorble's - one.wav\$" "$long"
 status_is Playing
 stream_corked no
 expect_buttons "$main" "stop"
@@ -174,7 +158,7 @@ status_is Stopped
 expect_buttons "$main" "play"
 pos=$(playerctl -p gorble position)
 awk -v p="$pos" 'BEGIN { exit !(p == 0) }' || fail "position after previous: $pos"
-wait_title_long "$main" "^Bazzo Gorble's - one.wav\$"
+wait_title "$main" "^Bazzo Gorble's - one.wav\$" "$long"
 
 step "next and play-pause"
 ! playerctl -p gorble next 2>/dev/null || fail "next was taken although CanGoNext is false"
@@ -194,7 +178,7 @@ for _ in $(seq 20); do
 done
 awk -v d="$db" 'BEGIN { exit !(d > -8.2 && d < -7.7) }' || fail "stream volume $db dB"
 playerctl -p gorble open "file://$out/two%20song.wav"
-wait_title_long "$main" "^Bazzo Gorble's - two song.wav\$"
+wait_title "$main" "^Bazzo Gorble's - two song.wav\$" "$long"
 status_is Playing
 [ "$(playerctl -p gorble volume)" = "0.400000" ] || fail "volume not kept"
 db=$(stream_db)
@@ -205,7 +189,7 @@ t0=$(date +%s.%N)
 "$player" "$out/three.mp3" >"$out/second.log" 2>&1 || fail "the second start ended with $?"
 t1=$(date +%s.%N)
 awk -v a="$t0" -v b="$t1" 'BEGIN { printf "hand-over took %.2f s\n", b - a }'
-wait_title_long "$main" "^Bazzo Gorble's - three.mp3\$"
+wait_title "$main" "^Bazzo Gorble's - three.mp3\$" "$long"
 status_is Playing
 expect_buttons "$main" "stop"
 [ "$(xdotool search --onlyvisible --name "^Bazzo Gorble's" | wc -l)" = 1 ] ||
@@ -214,7 +198,7 @@ expect_buttons "$main" "stop"
 step "a bad file through OpenUri: the same error windows, the fallback sound"
 playerctl -p gorble open "file://$out/bad.mp3"
 answer_errors openuri
-wait_title_long "$main" "^Bazzo Gorble's - Bazzo Gorble.wav\$"
+wait_title "$main" "^Bazzo Gorble's - Bazzo Gorble.wav\$" "$long"
 status_is Stopped
 expect_buttons "$main" "play"
 
