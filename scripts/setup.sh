@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of the named groups: scripts/setup.sh [run] [build] [test]
-# (all three when none is named). run: what the player needs at run time; build: what building
-# it needs; test: what the tests and benchmarks need on top.
+# Installs the Debian packages of the named groups: scripts/setup.sh [run] [build] [test] [bench]
+# (run, build and test when none is named). run: what the player needs at run time; build: what
+# building it needs; test: what the tests need on top; bench: the desktop benchmark's peers.
 # Idempotent and non-interactive: packages already present are left alone.
 set -euo pipefail
 
@@ -30,6 +30,10 @@ test=(
   # fuzzing: libFuzzer comes with clang
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
 )
+bench=(
+  # the desktop benchmark's peers (gst-launch-1.0, ffplay, mpv) and what drives and times it
+  gstreamer1.0-tools ffmpeg mpv sox xvfb openbox pulseaudio xdotool x11-utils time
+)
 
 [ $# -gt 0 ] || set -- run build test
 packages=()
@@ -38,7 +42,8 @@ for group in "$@"; do
     run) packages+=("${run[@]}") ;;
     build) packages+=("${build[@]}") ;;
     test) packages+=("${test[@]}") ;;
-    *) echo "setup.sh: unknown group '$group' (run, build, test)" >&2; exit 2 ;;
+    bench) packages+=("${bench[@]}") ;;
+    *) echo "setup.sh: unknown group '$group' (run, build, test, bench)" >&2; exit 2 ;;
   esac
 done
 
