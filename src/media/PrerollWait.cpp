@@ -2,6 +2,9 @@
 
 #include <gst/pbutils/pbutils.h>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace media;
 
 namespace {
@@ -22,6 +25,30 @@ bool lacksSoundfont(GstMessage* message)
         return false;
     GstRef<GstPluginFeature> synth(gst_registry_lookup_feature(gst_registry_get(), "fluiddec"));
     return synth != nullptr;
+}
+
+// How often the wait looks for a demuxer that gave up without a word (see demuxerGaveUp).
+constexpr qint64 kStallCheckNs = 100 * GST_MSECOND;
+
+bool isDemuxer(GstElement* element)
+{
+    const gchar* klass =
+        gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
+    return klass && std::strstr(klass, "Demux");
+}
+
+// A demuxer that reads in pull mode pauses its task for good when the file ends or fails.
+// Having found no stream by then, it gave up on the file.
+bool gaveUp(GstElement* demuxer)
+{
+    GST_OBJECT_LOCK(demuxer);
+    const guint16 streams = demuxer->numsrcpads;
+    GST_OBJECT_UNLOCK(demuxer);
+    if (streams > 0)
+        return false;
+    GstRef<GstPad> sink(gst_element_get_static_pad(demuxer, "sink"));
+    return sink && GST_PAD_MODE(sink.get()) == GST_PAD_MODE_PULL &&
+           gst_pad_get_task_state(sink.get()) == GST_TASK_PAUSED;
 }
 
 bool isWithin(GstObject* object, GstElement* ancestor)
@@ -48,10 +75,17 @@ PrerollWait::Outcome PrerollWait::run(int boundMs)
         // A failed change has posted its error already; do not wait for more.
         const qint64 leftNs =
             change == GST_STATE_CHANGE_FAILURE ? 0 : deadline.remainingTimeNSecs();
-        MessageRef message(gst_bus_timed_pop_filtered(bus.get(), GstClockTime(leftNs), kWanted));
-        if (!message)
+        MessageRef message(gst_bus_timed_pop_filtered(
+            bus.get(), GstClockTime(std::min(leftNs, kStallCheckNs)), kWanted));
+        if (message) {
+            handle(message.get());
+        } else if (demuxerGaveUp()) {
+            m_outcome.code = MciErrors::fromBusError(GST_STREAM_ERROR, GST_STREAM_ERROR_DEMUX,
+                                                     false, false);
+            m_finished = true;
+        } else if (leftNs <= kStallCheckNs) {
             break;
-        handle(message.get());
+        }
     }
     if (!m_finished)
         m_outcome.code = change == GST_STATE_CHANGE_FAILURE ? MciCode::DeviceFailed
@@ -129,6 +163,25 @@ void PrerollWait::onAsyncDone(GstMessage* message)
         return;
     m_outcome.ready = true;
     m_finished = true;
+}
+
+// The decoding bin hides the errors of an element while it is still bringing that element up
+// to PAUSED, in case another one does better. A demuxer whose reading task fails at once, on
+// a file cut short, can fail in that moment: its error is dropped, it exposes no stream, and
+// the file would never preroll. Seen from outside, it has paused its task with no pads.
+bool PrerollWait::demuxerGaveUp() const
+{
+    bool found = false;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(m_pipeline));
+    GValue item = G_VALUE_INIT;
+    while (!found && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        found = isDemuxer(element) && gaveUp(element);
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return found;
 }
 
 void PrerollWait::drain(GstBus* bus)

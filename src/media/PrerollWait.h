@@ -27,6 +27,7 @@ private:
     void onElement(GstMessage* message);
     void onTag(GstMessage* message);
     void onAsyncDone(GstMessage* message);
+    bool demuxerGaveUp() const;
     void drain(GstBus* bus);
 
     GstElement* m_pipeline = nullptr;

@@ -55,10 +55,6 @@ QString cutOutcome(Kind kind, int cut, bool half)
         return {};
     if (half && kind != Kind::Mid && kind != Kind::Mov && kind != Kind::Qtw)
         return {};
-    // AVI: GStreamer's demuxer sometimes reports a cut header in a way that never reaches the
-    // bus, and the open then gives up at its time bound instead.
-    if (kind == Kind::Avi)
-        return kFormat + QStringLiteral("|") + kDamaged + QStringLiteral("|too long");
     return kFormat + QStringLiteral("|") + kDamaged;
 }
 
