@@ -1,14 +1,21 @@
 #include "TTimer.h"
 
 #include "Guard.h"
+#include "TimerGrid.h"
+
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
 TTimer::TTimer(QObject* owner) : TComponent(owner)
 {
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &TTimer::tick);
     restart();
+}
+
+TTimer::~TTimer()
+{
+    if (TimerGrid* grid = TimerGrid::existing())
+        grid->stop(this);
 }
 
 void TTimer::setInterval(int ms)
@@ -28,16 +35,27 @@ int TTimer::effectiveInterval() const
     return std::max(m_interval, kMinimumInterval);
 }
 
+bool TTimer::isRunning() const
+{
+    const TimerGrid* grid = TimerGrid::existing();
+    return grid && grid->isRunning(this);
+}
+
 void TTimer::tick()
 {
+    // A handler that runs a nested loop (a modal window) is not entered again from inside it.
+    if (m_inTick)
+        return;
+    const QScopedValueRollback<bool> inTick(m_inTick, true);
     tk::fire(OnTimer, this);
 }
 
 void TTimer::restart()
 {
-    m_timer.stop();
     if (m_enabled && m_interval > 0)
-        m_timer.start(effectiveInterval());
+        TimerGrid::instance()->start(this, effectiveInterval());
+    else if (TimerGrid* grid = TimerGrid::existing())
+        grid->stop(this);
 }
 
 bool TTimer::bindEvent(const QString& event, QObject* target, int methodIndex)
@@ -47,3 +65,4 @@ bool TTimer::bindEvent(const QString& event, QObject* target, int methodIndex)
     OnTimer = tk::methodHandler<TObject*>(target, methodIndex);
     return true;
 }
+static_assert(TTimer::kMinimumInterval == TimerGrid::kGrainMs, "a timer ticks at most once per grid tick");

@@ -1,12 +1,11 @@
 // A timer component. An enabled timer runs from the moment it is created (or enabled), whether
-// its window is shown or not. The platform cannot tick faster than every 10 ms, so shorter
-// intervals tick every 10 ms.
+// its window is shown or not. All timers tick on one 16 ms grid (TimerGrid), so shorter
+// intervals tick every 16 ms.
 #pragma once
 
 #include "TComponent.h"
 #include "Types.h"
 
-#include <QTimer>
 
 class TTimer : public TComponent {
     Q_OBJECT
@@ -15,13 +14,16 @@ class TTimer : public TComponent {
 
 public:
     explicit TTimer(QObject* owner = nullptr);
+    ~TTimer() override;
 
     int Interval() const { return m_interval; }
     void setInterval(int ms);
     bool Enabled() const { return m_enabled; }
     void setEnabled(bool on);
-    // The period the timer really ticks at.
+    // The period the timer really ticks at, on average.
     int effectiveInterval() const;
+    // Enabled with an interval, and so waiting for its next tick.
+    bool isRunning() const;
     // One tick, as the event loop delivers it: the OnTimer handler through the guard.
     void tick();
 
@@ -29,13 +31,12 @@ public:
 
     bool bindEvent(const QString& event, QObject* target, int methodIndex) override;
 
-    static constexpr int kMinimumInterval = 10;
+    static constexpr int kMinimumInterval = 16;
 
 private:
     void restart();
 
-    // A child, so that it is found with the timer and goes with it.
-    QTimer m_timer{this};
     int m_interval = 1000;
     bool m_enabled = true;
+    bool m_inTick = false;
 };

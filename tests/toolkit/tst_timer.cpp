@@ -1,13 +1,17 @@
-// Timers: the 10 ms floor, layout timers that run from their window's creation, and ticks
-// that go on while another window is shown modally.
+// Timers: the 16 ms grid that all of them tick on, layout timers that run from their window's
+// creation, and ticks that go on while another window is shown modally.
 #include "toolkit/TApplication.h"
 #include "toolkit/TForm.h"
 #include "toolkit/TTimer.h"
+#include "toolkit/TimerGrid.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QSet>
 #include <QTimer>
+
+#include <algorithm>
 
 class TTimerForm : public TForm {
     Q_OBJECT
@@ -34,12 +38,25 @@ public:
     bool sawModalTarget = false;
 };
 
-namespace {
-QTimer* innerTimer(TTimer* timer)
-{
-    return timer->findChild<QTimer*>();
-}
-} // namespace
+// Writes down, for every tick, which timer it was and on which wake of the grid it came.
+class TickLog : public QObject {
+    Q_OBJECT
+
+public:
+    struct Tick {
+        QString timer;
+        int wake;
+    };
+
+    void follow(TTimer* timer)
+    {
+        timer->OnTimer = [this](TObject* sender) {
+            log.append({sender->objectName(), TimerGrid::instance()->wakes()});
+        };
+    }
+
+    QList<Tick> log;
+};
 
 class TestTimer : public QObject {
     Q_OBJECT
@@ -48,18 +65,18 @@ private Q_SLOTS:
     void init() { m_app = std::make_unique<TApplication>(); }
     void cleanup() { m_app.reset(); }
 
-    void shortIntervalsTickEveryTenMs_data()
+    void shortIntervalsTickOnTheGrid_data()
     {
         QTest::addColumn<int>("interval");
         QTest::addColumn<int>("effective");
-        QTest::newRow("1 ms") << 1 << 10;
-        QTest::newRow("9 ms") << 9 << 10;
-        QTest::newRow("10 ms") << 10 << 10;
-        QTest::newRow("11 ms") << 11 << 11;
+        QTest::newRow("1 ms") << 1 << 16;
+        QTest::newRow("15 ms") << 15 << 16;
+        QTest::newRow("16 ms") << 16 << 16;
+        QTest::newRow("17 ms") << 17 << 17;
         QTest::newRow("120 ms") << 120 << 120;
         QTest::newRow("2500 ms") << 2500 << 2500;
     }
-    void shortIntervalsTickEveryTenMs()
+    void shortIntervalsTickOnTheGrid()
     {
         QFETCH(int, interval);
         QFETCH(int, effective);
@@ -67,10 +84,61 @@ private Q_SLOTS:
         timer.setInterval(interval);
         QCOMPARE(timer.Interval(), interval);
         QCOMPARE(timer.effectiveInterval(), effective);
-        QTimer* inner = innerTimer(&timer);
-        QVERIFY(inner);
-        QVERIFY(inner->isActive());
-        QCOMPARE(inner->interval(), effective);
+        QVERIFY(timer.isRunning());
+        const qint64 left = TimerGrid::instance()->remainingMs(&timer);
+        QVERIFY2(left > 0 && left <= effective, qPrintable(QString::number(left)));
+    }
+
+    // Timers that are due together fire on one wake of the program, however late it comes:
+    // the 1 ms timer is due at every grid tick, so every wake fires it, and the others (15, 16
+    // and 60 ms) add no wakes of their own. No timer fires twice on one wake.
+    void dueTimersShareOneWake()
+    {
+        TTimer fast, quarter, sixteen, slow;
+        TickLog ticks;
+        const std::pair<TTimer*, int> timers[] = {
+            {&fast, 1}, {&quarter, 15}, {&sixteen, 16}, {&slow, 60}};
+        for (const auto& [timer, interval] : timers) {
+            timer->setObjectName(QStringLiteral("%1 ms").arg(interval));
+            timer->setInterval(interval);
+            ticks.follow(timer);
+        }
+        const auto count = [&](const char* name) {
+            return int(std::count_if(ticks.log.begin(), ticks.log.end(),
+                                     [&](const TickLog::Tick& t) { return t.timer == name; }));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(count("60 ms") >= 3, 10000);
+        for (const auto& [timer, interval] : timers)
+            timer->setEnabled(false);
+
+        QMap<int, QStringList> byWake;
+        for (const TickLog::Tick& t : ticks.log)
+            byWake[t.wake].append(t.timer);
+        for (const QStringList& fired : byWake) {
+            QVERIFY(fired.contains(QStringLiteral("1 ms")));
+            QCOMPARE(QSet<QString>(fired.begin(), fired.end()).size(), fired.size());
+        }
+        QCOMPARE(byWake.size(), count("1 ms"));
+        // Late wakes may make a 15 or 16 ms timer skip one grid tick, never most of them.
+        QVERIFY2(count("15 ms") * 3 >= byWake.size() && count("16 ms") * 3 >= byWake.size(),
+                 qPrintable(QStringLiteral("%1 wakes, %2 and %3 ticks")
+                                .arg(byWake.size())
+                                .arg(count("15 ms"))
+                                .arg(count("16 ms"))));
+    }
+
+    void aTimerStoppedEarlierInTheWakeDoesNotFire()
+    {
+        TTimer first, second;
+        first.setInterval(16);
+        second.setInterval(16);
+        int secondTicks = 0;
+        first.OnTimer = [&](TObject*) { second.setEnabled(false); };
+        second.OnTimer = [&](TObject*) { ++secondTicks; };
+        // The first handler stops the second timer on the wake that would fire both.
+        QTRY_VERIFY(!second.isRunning());
+        QCOMPARE(secondTicks, 0);
+        first.setEnabled(false);
     }
 
     void layoutTimersRunFromCreationOfAHiddenWindow()
@@ -78,18 +146,18 @@ private Q_SLOTS:
         TTimerForm* form = nullptr;
         m_app->CreateForm(form);
         QVERIFY(!form->isVisible());
-        QVERIFY(innerTimer(form->Fast)->isActive());
-        QCOMPARE(innerTimer(form->Fast)->interval(), 10);
-        QVERIFY(innerTimer(form->Slow)->isActive());
-        QCOMPARE(innerTimer(form->Slow)->interval(), 20);
-        QVERIFY(!innerTimer(form->Off)->isActive());
+        QVERIFY(form->Fast->isRunning());
+        QCOMPARE(form->Fast->effectiveInterval(), 16);
+        QVERIFY(form->Slow->isRunning());
+        QCOMPARE(form->Slow->effectiveInterval(), 20);
+        QVERIFY(!form->Off->isRunning());
         QVERIFY(!form->Off->Enabled());
 
         form->Off->setEnabled(true);
-        QVERIFY(innerTimer(form->Off)->isActive());
-        QCOMPARE(innerTimer(form->Off)->interval(), 100);
+        QVERIFY(form->Off->isRunning());
+        QCOMPARE(form->Off->effectiveInterval(), 100);
         form->Slow->setEnabled(false);
-        QVERIFY(!innerTimer(form->Slow)->isActive());
+        QVERIFY(!form->Slow->isRunning());
     }
 
     void hiddenWindowsTimerTicksDuringAModalShowing()
