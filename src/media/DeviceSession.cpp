@@ -65,7 +65,8 @@ bool DeviceSession::seekTo(qint64 ms, int waitMs)
 std::optional<qint64> DeviceSession::positionMs() const
 {
     gint64 value = 0;
-    if (!gst_element_query_position(m_pipeline.get(), GST_FORMAT_TIME, &value) || value < 0)
+    GstElement* asked = m_positionFromSink && m_audioSink ? m_audioSink.get() : m_pipeline.get();
+    if (!gst_element_query_position(asked, GST_FORMAT_TIME, &value) || value < 0)
         return std::nullopt;
     return value / GST_MSECOND;
 }

@@ -32,6 +32,9 @@ public:
     // A flushing seek, waited for as long as waitMs.
     bool seekTo(qint64 ms, int waitMs);
     std::optional<qint64> positionMs() const;
+    // A file without pictures has one sink that knows the position: asked directly, it spares
+    // the progress display a walk through every bin of the pipeline on each of its readings.
+    void positionFromAudioSink(bool soundOnly) { m_positionFromSink = soundOnly; }
     std::optional<qint64> durationMs() const;
     // Streams of a kind that playbin found ("n-audio", "n-video"); the raw chain has audio only.
     int streamCount(const char* property) const;
@@ -58,4 +61,5 @@ private:
     bool m_wantsWindow = false;
     bool m_picturesHeldBack = false;
     bool m_syncHandler = false;
+    bool m_positionFromSink = false;
 };

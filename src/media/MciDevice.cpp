@@ -272,6 +272,7 @@ void MciDevice::adopt(Launch launched, const QString& path)
     }
     retire({}, std::move(launched.window));
     m_session = std::move(session);
+    m_session->positionFromAudioSink(!m_hasVideo);
     m_path = path;
     m_sizeLength = m_hasVideo ? -1 : PipelineBuilder::knownLengthMs(path);
     if (m_sizeLength < 0) {
