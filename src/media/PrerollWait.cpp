@@ -172,15 +172,14 @@ void PrerollWait::onAsyncDone(GstMessage* message)
 bool PrerollWait::demuxerGaveUp() const
 {
     bool found = false;
-    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(m_pipeline));
+    const IteratorRef it(gst_bin_iterate_recurse(GST_BIN(m_pipeline)));
     GValue item = G_VALUE_INIT;
-    while (!found && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+    while (!found && gst_iterator_next(it.get(), &item) == GST_ITERATOR_OK) {
         auto* element = GST_ELEMENT(g_value_get_object(&item));
         found = isDemuxer(element) && gaveUp(element);
         g_value_reset(&item);
     }
     g_value_unset(&item);
-    gst_iterator_free(it);
     return found;
 }
 

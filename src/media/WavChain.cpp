@@ -1,5 +1,6 @@
 #include "WavChain.h"
 
+#include "WavBlockSource.h"
 #include "WavDataSource.h"
 
 #include <QFile>
@@ -38,15 +39,53 @@ std::optional<WavHeader> WavChain::readHeader(const QString& path)
 std::optional<WavHeader> WavChain::needed(const QString& path)
 {
     std::optional<WavHeader> header = readHeader(path);
-    if (!header || !header->dataSizeOdd || !playable(*header))
-        return std::nullopt;
-    return header;
+    if (header && (blockwise(*header) || (header->dataSizeOdd && playable(*header))))
+        return header;
+    return std::nullopt;
 }
 
 qint64 WavChain::lengthMs(const QString& path)
 {
     const std::optional<WavHeader> header = readHeader(path);
     return header && header->knowsLength() ? header->lengthMs() : -1;
+}
+
+// The decoder takes blocks of 64 to 8192 bytes.
+bool WavChain::blockwise(const WavHeader& header)
+{
+    const bool adpcm = header.coding == WavHeader::Coding::MsAdpcm ||
+                       header.coding == WavHeader::Coding::ImaAdpcm;
+    return adpcm && header.channels == 1 && header.blockAlign >= 64 &&
+           header.blockAlign <= 8192 && header.samplesPerBlock() > 0;
+}
+
+GstRef<GstElement> WavChain::buildBlockwise(int fd, const WavHeader& header,
+                                            GstElement* audioSink)
+{
+    GstRef<GstElement> pipeline = adoptFloating(gst_pipeline_new(nullptr));
+    GstRef<GstElement> source = make("appsrc");
+    GstRef<GstElement> decode = make("adpcmdec");
+    GstRef<GstElement> convert = make("audioconvert");
+    GstRef<GstElement> resample = make("audioresample");
+    if (!pipeline || !source || !decode || !convert || !resample) {
+        ::close(fd);
+        return {};
+    }
+    CapsRef caps(gst_caps_new_simple(
+        "audio/x-adpcm", "layout", G_TYPE_STRING,
+        header.coding == WavHeader::Coding::MsAdpcm ? "microsoft" : "dvi", "block_align",
+        G_TYPE_INT, header.blockAlign, "rate", G_TYPE_INT, header.rate, "channels", G_TYPE_INT,
+        header.channels, nullptr));
+    gst_app_src_set_caps(GST_APP_SRC(source.get()), caps.get());
+    WavBlockSource::attach(GST_APP_SRC(source.get()), fd,
+                           {header.dataOffset, header.dataSize, header.blockAlign,
+                            header.samplesPerBlock(), header.rate});
+    gst_bin_add_many(GST_BIN(pipeline.get()), source.get(), decode.get(), convert.get(),
+                     resample.get(), audioSink, nullptr);
+    if (!gst_element_link_many(source.get(), decode.get(), convert.get(), resample.get(),
+                               audioSink, nullptr))
+        return {};
+    return pipeline;
 }
 
 bool WavChain::playable(const WavHeader& header)
@@ -79,6 +118,10 @@ const char* WavChain::pcmFormat(const WavHeader& header)
 GstRef<GstElement> WavChain::build(const QString& path, const WavHeader& header,
                                    GstElement* audioSink)
 {
+    if (blockwise(header)) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        return fd < 0 ? GstRef<GstElement>() : buildBlockwise(fd, header, audioSink);
+    }
     const bool law = header.coding == WavHeader::Coding::MuLaw ||
                      header.coding == WavHeader::Coding::ALaw;
     GstRef<GstElement> pipeline = adoptFloating(gst_pipeline_new(nullptr));

@@ -75,8 +75,13 @@ std::uint64_t WavHeader::frames() const
     if ((adpcm || coding == Coding::Other) && factFrames)
         return *factFrames;
     const std::uint64_t blocks = dataSize / std::uint64_t(blockAlign);
-    if (!adpcm)
-        return blocks;
+    return adpcm ? blocks * std::uint64_t(samplesPerBlock()) : blocks;
+}
+
+int WavHeader::samplesPerBlock() const
+{
+    if (coding != Coding::MsAdpcm && coding != Coding::ImaAdpcm)
+        return 1;
     // A block of four-bit codes after a header per channel: seven bytes and two samples in
     // Microsoft's, four bytes and one sample in IMA's.
     const int headerBytes = coding == Coding::MsAdpcm ? 7 : 4;
@@ -84,7 +89,7 @@ std::uint64_t WavHeader::frames() const
     const int codeBytes = blockAlign - headerBytes * channels;
     if (codeBytes < 0)
         return 0;
-    return blocks * std::uint64_t(codeBytes * 2 / channels + headerSamples);
+    return codeBytes * 2 / channels + headerSamples;
 }
 
 std::int64_t WavHeader::lengthMs() const

@@ -29,6 +29,8 @@ struct WavHeader {
     // blocks.
     std::uint64_t frames() const;
     std::int64_t lengthMs() const;
+    // Sample frames in one block: 1 for PCM, 0 for an ADPCM block too small for its headers.
+    int samplesPerBlock() const;
 };
 
 // Reads the header from the first bytes of a file of fileSize bytes. Nothing when the bytes are

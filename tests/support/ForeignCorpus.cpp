@@ -66,13 +66,10 @@ Entry ffMp3(const char* name, int rate, int channels, const char* options)
                                                           QStringLiteral("%1")));
 }
 
-// GStreamer 1.22's WAV parser stamps mono ADPCM at twice its speed, so a real-time sink
-// plays it in half its time.
+// Mono ADPCM goes through the player's own chain (GStreamer 1.22's WAV parser stamps it at
+// twice its speed): played to its end, it must take its whole length.
 Entry monoAdpcm(Entry entry)
 {
-    entry.knownFault = QStringLiteral("wavparse stamps mono ADPCM at twice its speed: the "
-                                      "sound ends at half its length");
-    entry.faultShows = Entry::Check::End;
     entry.toEnd = true;
     return entry;
 }
