@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QVariant>
 #include <QPainter>
 #include <QScreen>
 
@@ -71,7 +73,7 @@ void TForm::setColor(TColor c)
 
 // "icon.png" together with the same picture drawn at other sizes beside it ("icon-16.png",
 // "icon-256.png"...): the window manager and the task bar each pick the size they show.
-static QIcon iconWithSizes(const QString& resource)
+static QIcon readIconWithSizes(const QString& resource)
 {
     QIcon icon(resource);
     if (resource.isEmpty())
@@ -85,6 +87,22 @@ static QIcon iconWithSizes(const QString& resource)
             icon.addFile(path);
     }
     return icon;
+}
+
+// Every window carries the same icon: its pictures are read once and shared. The cache goes
+// with the application, before the pictures' platform does.
+static QIcon iconWithSizes(const QString& resource)
+{
+    static QPointer<QObject> cache;
+    if (!cache)
+        cache = new QObject(QCoreApplication::instance());
+    const QByteArray key = "icon:" + resource.toUtf8();
+    QVariant icon = cache->property(key.constData());
+    if (!icon.isValid()) {
+        icon = QVariant::fromValue(readIconWithSizes(resource));
+        cache->setProperty(key.constData(), icon);
+    }
+    return icon.value<QIcon>();
 }
 
 void TForm::setIcon(const QString& resource)

@@ -1,27 +1,43 @@
 #include "TImage.h"
 
+#include <QImageReader>
+
 #include <QPainter>
 #include <stdexcept>
 
 TImage::TImage(QWidget* parent) : TControl(parent) {}
 
+// A layout names pictures for windows that may be shown much later, or never: the picture is
+// checked now, so that a broken layout still fails as it loads, and decoded on first use.
 void TImage::setPicture(const QString& resource)
 {
-    QImage image(resource);
-    if (image.isNull())
+    if (!QImageReader(resource).canRead())
         throw std::runtime_error("cannot load picture " + resource.toStdString());
     m_resource = resource;
-    setImage(image);
+    m_image = QImage();
+    m_pictureDecoded = false;
+    update();
+}
+
+const QImage& TImage::image() const
+{
+    if (!m_pictureDecoded) {
+        m_pictureDecoded = true;
+        m_image = QImage(m_resource);
+    }
+    return m_image;
 }
 
 void TImage::setImage(const QImage& image)
 {
     m_image = image;
+    m_pictureDecoded = true;
     update();
 }
 
 QImage& TImage::Bitmap()
 {
+    image();
     if (m_image.isNull() || m_image.format() != QImage::Format_RGB32) {
         m_image = QImage(size(), QImage::Format_RGB32);
         m_image.fill(Qt::white);
@@ -39,7 +55,7 @@ TCanvas* TImage::Canvas()
 
 void TImage::paintEvent(QPaintEvent*)
 {
-    if (m_image.isNull())
+    if (image().isNull())
         return;
     QPainter painter(this);
     if (m_stretch) {

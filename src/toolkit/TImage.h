@@ -1,5 +1,5 @@
-// A picture: loaded from a resource by the layout, or drawn through its canvas, whose bitmap
-// is made at the control's size on first use.
+// A picture: loaded from a resource by the layout (read when it is first shown or used), or
+// drawn through its canvas, whose bitmap is made at the control's size on first use.
 #pragma once
 
 #include "TCanvas.h"
@@ -21,7 +21,7 @@ public:
     QString Picture() const { return m_resource; }
     void setPicture(const QString& resource);
     void setImage(const QImage& image);
-    const QImage& image() const { return m_image; }
+    const QImage& image() const;
     // The bitmap behind the canvas (created on first use) and the canvas over it.
     QImage& Bitmap();
     TCanvas* Canvas();
@@ -35,7 +35,8 @@ protected:
 
 private:
     QString m_resource;
-    QImage m_image;
+    mutable QImage m_image;
+    mutable bool m_pictureDecoded = true; // false while a layout's picture waits to be read
     std::unique_ptr<TCanvas> m_canvas;
     bool m_stretch = false;
     bool m_center = false;
