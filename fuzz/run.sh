@@ -17,12 +17,14 @@ seeds() { # target name -> file patterns of the media made by the tests
   case $1 in
     fuzz_wav_header) echo "wav WAV" ;;
     fuzz_mpeg_frames) echo "mp3 MP3" ;;
+    fuzz_midi_retime) echo "mid MID" ;;
   esac
 }
 regressions() {
   case $1 in
     fuzz_wav_header) echo fuzz/regressions/wav ;;
     fuzz_mpeg_frames) echo fuzz/regressions/mpeg ;;
+    fuzz_midi_retime) echo fuzz/regressions/midi ;;
   esac
 }
 
@@ -32,7 +34,7 @@ case $mode in
   *) echo "usage: fuzz/run.sh runs N | seconds S" >&2; exit 2 ;;
 esac
 
-for target in fuzz_wav_header fuzz_mpeg_frames; do
+for target in fuzz_wav_header fuzz_mpeg_frames fuzz_midi_retime; do
   corpus="$out/corpus/$target"
   mkdir -p "$corpus"
   for ext in $(seeds "$target"); do

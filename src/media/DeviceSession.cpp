@@ -24,8 +24,9 @@ GstBusSyncReply handWindow(GstBus*, GstMessage* message, gpointer handle)
 
 DeviceSession::DeviceSession(PipelineBuilder::Built built, int boundMs)
     : m_pipeline(std::move(built.pipeline)), m_audioSink(std::move(built.audioSink)),
-      m_boundMs(boundMs), m_raw(built.raw), m_noAudioOutput(built.noAudioOutput),
-      m_wantsWindow(built.wantsWindow), m_picturesHeldBack(built.picturesHeldBack)
+      m_copy(std::move(built.copy)), m_boundMs(boundMs), m_raw(built.raw),
+      m_noAudioOutput(built.noAudioOutput), m_wantsWindow(built.wantsWindow),
+      m_picturesHeldBack(built.picturesHeldBack)
 {
 }
 

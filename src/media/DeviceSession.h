@@ -55,6 +55,7 @@ private:
     media::GstRef<GstElement> m_audioSink;
     std::unique_ptr<BusReader> m_reader;
     std::unique_ptr<QWidget> m_window;
+    std::shared_ptr<QTemporaryFile> m_copy; // what the pipeline reads, when not the file itself
     int m_boundMs = 0;
     bool m_raw = false;
     bool m_noAudioOutput = false;

@@ -1,10 +1,13 @@
 #include "PipelineBuilder.h"
 
+#include "MidiRetime.h"
 #include "PlatformSinks.h"
 #include "WavChain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <functional>
 
@@ -70,9 +73,32 @@ PipelineBuilder::Built PipelineBuilder::build(const QString& path, const MciOpti
         return built;
     }
     GstRef<GstElement> videoSink = chooseVideoSink(built, options, pictures);
+    built.copy = retimedMidi(path);
     if (videoSink)
-        built.pipeline = buildPlaybin(path, built, videoSink.get());
+        built.pipeline = buildPlaybin(built.copy ? built.copy->fileName() : path, built,
+                                      videoSink.get());
     return built;
+}
+
+std::shared_ptr<QTemporaryFile> PipelineBuilder::retimedMidi(const QString& path)
+{
+    constexpr qint64 kLargestSong = 16 * 1024 * 1024; // MIDI files are kilobytes
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestSong || file.peek(4) != "MThd")
+        return nullptr;
+    const QByteArray bytes = file.readAll();
+    const std::optional<std::vector<std::uint8_t>> song =
+        midi::retime(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                     std::size_t(bytes.size()));
+    if (!song)
+        return nullptr;
+    auto copy = std::make_shared<QTemporaryFile>(QDir::temp().filePath(
+        QStringLiteral("gorble-player-XXXXXX.mid")));
+    const auto size = qint64(song->size());
+    if (!copy->open() ||
+        copy->write(reinterpret_cast<const char*>(song->data()), size) != size || !copy->flush())
+        return nullptr; // the file plays as it is
+    return copy;
 }
 
 qint64 PipelineBuilder::knownLengthMs(const QString& path)

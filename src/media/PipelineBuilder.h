@@ -1,12 +1,17 @@
 // Builds the pipeline for a file: playbin for everything GStreamer recognises by content, and
 // hand-made chains for .RAW files, which carry no header that playbin could recognise, and for
-// the WAVE files that GStreamer's own parser cannot play (WavChain).
+// the WAVE files that GStreamer's own parser cannot play (WavChain). A MIDI file whose tempo
+// changes goes to playbin rewritten (MidiRetime).
 #pragma once
 
 #include "GstRef.h"
 #include "MciOptions.h"
 
 #include <QString>
+
+#include <memory>
+
+class QTemporaryFile;
 
 class PipelineBuilder {
 public:
@@ -22,6 +27,9 @@ public:
         // Pictures go to a fakesink for now: a file that turns out to have them is built
         // again with the platform's video sink.
         bool picturesHeldBack = false;
+        // A rewritten copy of the file that the pipeline reads instead (MidiRetime); it goes
+        // with the session.
+        std::shared_ptr<QTemporaryFile> copy;
     };
 
     // Headerless PCM: 44.1 kHz, 16-bit signed little-endian, stereo.
@@ -47,4 +55,7 @@ private:
     static media::GstRef<GstElement> buildPlaybin(const QString& path, Built& built,
                                                    GstElement* videoSink);
     static media::GstRef<GstElement> buildRaw(const QString& path, GstElement* audioSink);
+    // A MIDI file whose tempo changes, rewritten to one tempo in a private temporary file;
+    // nothing for any other file.
+    static std::shared_ptr<QTemporaryFile> retimedMidi(const QString& path);
 };

@@ -136,11 +136,12 @@ QList<Entry> mp3Entries()
     };
 }
 
-// GStreamer 1.22's MIDI parser times every note by the tempo in force last.
+// The tempo changes part-way: the player rewrites the song to one tempo (GStreamer 1.22's MIDI
+// parser times every note by the tempo in force last), so its length and its end must come
+// out right.
 Entry tempoChange(Entry entry)
 {
-    entry.knownFault = QStringLiteral("midiparse times the notes before a tempo change by the "
-                                      "tempo after it: the song is too short");
+    entry.toEnd = true;
     return entry;
 }
 
