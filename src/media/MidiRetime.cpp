@@ -159,12 +159,16 @@ public:
         long double us = 0;
         std::uint32_t tempo = kDefaultTempoUs;
         for (const TempoChange& change : changes) {
+            m_changes = m_changes || (change.tick > 0 && change.usPerQuarter != tempo);
             us += (long double)(change.tick - tick) * tempo / m_division;
             tick = change.tick;
             tempo = change.usPerQuarter;
             m_points.push_back({tick, us, tempo});
         }
     }
+
+    // True when the tempo in force changes after the start.
+    bool changes() const { return m_changes; }
 
     long double microseconds(std::uint64_t tick) const
     {
@@ -184,21 +188,8 @@ private:
     };
     std::uint32_t m_division;
     std::vector<Point> m_points;
+    bool m_changes = false;
 };
-
-// True when the tempo in force changes after the start.
-bool tempoChanges(std::vector<TempoChange> tempos)
-{
-    std::stable_sort(tempos.begin(), tempos.end(),
-                     [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
-    std::uint32_t current = kDefaultTempoUs;
-    for (const TempoChange& t : tempos) {
-        if (t.tick > 0 && t.usPerQuarter != current)
-            return true;
-        current = t.usPerQuarter;
-    }
-    return false;
-}
 
 void putBe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
 {
@@ -292,9 +283,9 @@ std::optional<std::vector<std::uint8_t>> retime(const std::uint8_t* bytes, std::
     }
     if (events.size() != tracks)
         return std::nullopt;
-    if (!tempoChanges(tempos))
+    const TempoMap map(std::move(tempos), division);
+    if (!map.changes())
         return std::nullopt;
-    const TempoMap map(tempos, division);
     std::vector<std::uint8_t> out{'M', 'T', 'h', 'd', 0, 0, 0, 6};
     putBe(out, format, 2);
     putBe(out, tracks, 2);

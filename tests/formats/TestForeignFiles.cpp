@@ -56,7 +56,7 @@ private:
         QVERIFY2(moved <= trace.elapsedMs * 13 / 10 + 200, qPrintable(limits));
     }
 
-    static void playsToItsEnd(TMediaPlayer& player, const foreign::Entry& entry)
+    static void playsToItsEnd(TMediaPlayer& player)
     {
         const int length = player.Length();
         const probe::Trace trace = probe::follow(player, length + kEndSlackMs);
@@ -65,8 +65,6 @@ private:
         QCOMPARE(player.Position(), length);
         const auto spent =
             QStringLiteral("ended after %1 ms of %2").arg(trace.elapsedMs).arg(length);
-        if (!entry.knownFault.isEmpty() && entry.faultShows == foreign::Entry::Check::End)
-            QEXPECT_FAIL("", qPrintable(entry.knownFault), Abort);
         QVERIFY2(trace.elapsedMs >= length * 8 / 10, qPrintable(spent));
         // At its end, play starts again from the beginning.
         player.Play();
@@ -112,13 +110,11 @@ private Q_SLOTS:
         const double lengthError = 100.0 * (length - entry.ms) / entry.ms;
         qInfo("%-32s open %4lld ms, length %7d ms, error %+.2f %%", qPrintable(entry.name),
               openMs, length, lengthError);
-        if (!entry.knownFault.isEmpty() && entry.faultShows == foreign::Entry::Check::Length)
-            QEXPECT_FAIL("", qPrintable(entry.knownFault), Abort);
         QVERIFY2(std::abs(lengthError) <= kLengthTolerance, qPrintable(QString::number(length)));
 
         player.Play();
         if (entry.toEnd) {
-            playsToItsEnd(player, entry);
+            playsToItsEnd(player);
             return;
         }
         movesAtRealSpeed(player);

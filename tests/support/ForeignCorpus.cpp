@@ -28,7 +28,7 @@ QString testCard(double seconds)
 // One entry per line of a table: name, ms, recipe.
 Entry sound(const char* name, int ms, const QString& recipe, bool toEnd = false)
 {
-    return {QString::fromUtf8(name), recipe, ms, false, toEnd, {}, {}};
+    return {QString::fromUtf8(name), recipe, ms, false, toEnd};
 }
 
 Entry movie(const char* name, const QString& codecs)
@@ -36,7 +36,7 @@ Entry movie(const char* name, const QString& codecs)
     return {QString::fromUtf8(name),
             QStringLiteral("ffmpeg %1 %2 -shortest %3 %4")
                 .arg(testCard(2), sine(22050, 2), codecs, QStringLiteral("%1")),
-            2000, true, false, {}, {}};
+            2000, true, false};
 }
 
 Entry ffWav(const char* name, int rate, int channels, const char* codec, double seconds = 2)
@@ -66,9 +66,10 @@ Entry ffMp3(const char* name, int rate, int channels, const char* options)
                                                           QStringLiteral("%1")));
 }
 
-// Mono ADPCM goes through the player's own chain (GStreamer 1.22's WAV parser stamps it at
-// twice its speed): played to its end, it must take its whole length.
-Entry monoAdpcm(Entry entry)
+// The end matters: played to its end, the file must take its whole length. Mono ADPCM and
+// MIDI songs whose tempo changes go through chains of the player's own (GStreamer 1.22 plays
+// the first at twice its speed and times the second by its last tempo).
+Entry toTheEnd(Entry entry)
 {
     entry.toEnd = true;
     return entry;
@@ -99,10 +100,10 @@ QList<Entry> wavEntries()
         soxWav("sox-mulaw-8000.wav", "-r 8000 -c 1 -e u-law"),
         ffWav("ff-alaw-8000.wav", 8000, 1, "pcm_alaw"),
         soxWav("sox-alaw-8000.wav", "-r 8000 -c 1 -e a-law"),
-        monoAdpcm(soxWav("sox-msadpcm-mono-22050.wav", "-r 22050 -c 1 -e ms-adpcm")),
+        toTheEnd(soxWav("sox-msadpcm-mono-22050.wav", "-r 22050 -c 1 -e ms-adpcm")),
         ffWav("ff-msadpcm-stereo-22050.wav", 22050, 2, "adpcm_ms"),
-        monoAdpcm(soxWav("sox-imaadpcm-mono-11025.wav", "-r 11025 -c 1 -e ima-adpcm")),
-        monoAdpcm(ffWav("ff-imaadpcm-mono-22050.wav", 22050, 1, "adpcm_ima_wav")),
+        toTheEnd(soxWav("sox-imaadpcm-mono-11025.wav", "-r 11025 -c 1 -e ima-adpcm")),
+        toTheEnd(ffWav("ff-imaadpcm-mono-22050.wav", 22050, 1, "adpcm_ima_wav")),
         sound("odd-chunk-before-data.wav", 1000,
               QStringLiteral("oddchunk sox -n -r 11025 -c 1 -b 16 %1 synth 1 sine 440"), true),
         sound("hour.wav", 3600000,
@@ -136,15 +137,6 @@ QList<Entry> mp3Entries()
     };
 }
 
-// The tempo changes part-way: the player rewrites the song to one tempo (GStreamer 1.22's MIDI
-// parser times every note by the tempo in force last), so its length and its end must come
-// out right.
-Entry tempoChange(Entry entry)
-{
-    entry.toEnd = true;
-    return entry;
-}
-
 QList<Entry> otherEntries()
 {
     const QString wma = QStringLiteral("ffmpeg %1 -ac 2 -c:a %2 %3");
@@ -165,8 +157,8 @@ QList<Entry> otherEntries()
         movie("h264-aac.mov", QStringLiteral("-c:v libx264 -preset ultrafast -c:a aac")),
         sound("sound-only.mov", 2000,
               QStringLiteral("ffmpeg %1 -c:a aac %2").arg(sine(44100, 2), QStringLiteral("%1"))),
-        tempoChange(sound("type0-tempo-change.mid", midi::kSongMs, QStringLiteral("midi0"))),
-        tempoChange(sound("type1-tempo-change.mid", midi::kSongMs, QStringLiteral("midi1"))),
+        toTheEnd(sound("type0-tempo-change.mid", midi::kSongMs, QStringLiteral("midi0"))),
+        toTheEnd(sound("type1-tempo-change.mid", midi::kSongMs, QStringLiteral("midi1"))),
         sound("type1-steady.mid", midi::kSteadySongMs, QStringLiteral("midi1-steady"), true),
     };
 }

@@ -16,9 +16,6 @@ struct Entry {
     int ms = 0; // the length the file should have
     bool video = false;
     bool toEnd = false; // the end matters: play it to the end
-    // Why the file does not play right yet, where that is known, and which check shows it.
-    QString knownFault;
-    enum class Check { Length, End } faultShows = Check::Length;
 };
 
 QList<Entry> entries();

@@ -60,16 +60,6 @@ QByteArray toneSamples(int milliseconds, WavFormat format)
     return data;
 }
 
-// MIDI's variable-length numbers: seven bits a byte, the high bit marks "more follows".
-void appendVarLength(QByteArray& bytes, quint32 value)
-{
-    QByteArray reversed(1, char(value & 0x7F));
-    while ((value >>= 7) > 0)
-        reversed.append(char((value & 0x7F) | 0x80));
-    std::reverse(reversed.begin(), reversed.end());
-    bytes.append(reversed);
-}
-
 QString audioSource(int milliseconds)
 {
     // 441 samples a buffer: one buffer is 10 ms.
@@ -135,6 +125,15 @@ QString encoderLine(Kind kind, int ms)
 }
 
 } // namespace
+
+void appendVarLength(QByteArray& bytes, quint32 value)
+{
+    QByteArray reversed(1, char(value & 0x7F));
+    while ((value >>= 7) > 0)
+        reversed.append(char((value & 0x7F) | 0x80));
+    std::reverse(reversed.begin(), reversed.end());
+    bytes.append(reversed);
+}
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {

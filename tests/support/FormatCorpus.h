@@ -25,6 +25,8 @@ QByteArray wavBytes(int milliseconds, WavFormat format = {});
 QByteArray rawBytes(int milliseconds);
 // A format 0 song: the notes one after another, each lasting noteMs, General MIDI piano.
 QByteArray midiBytes(const QList<int>& notes, int noteMs);
+// MIDI's variable-length numbers: seven bits a byte, the high bit marks "more follows".
+void appendVarLength(QByteArray& bytes, quint32 value);
 
 // Makes a file of the kind, about `milliseconds` long. Mp3Vbr is a variable bit rate MP3
 // without a Xing header whose first half is silence: its first frames say little about the

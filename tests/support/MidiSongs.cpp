@@ -1,9 +1,9 @@
 #include "MidiSongs.h"
 
+#include "FormatCorpus.h"
+
 #include <QList>
 #include <QtEndian>
-
-#include <algorithm>
 
 namespace midi {
 
@@ -14,16 +14,6 @@ constexpr int kNotes = 8;
 constexpr int kSlowQuarterUs = 500000; // 120 beats a minute
 constexpr int kFastQuarterUs = 250000; // 240
 
-// MIDI's variable-length numbers: seven bits a byte, the high bit marks "more follows".
-void appendVarLength(QByteArray& bytes, quint32 value)
-{
-    QByteArray reversed(1, char(value & 0x7F));
-    while ((value >>= 7) > 0)
-        reversed.append(char((value & 0x7F) | 0x80));
-    std::reverse(reversed.begin(), reversed.end());
-    bytes.append(reversed);
-}
-
 void appendBigEndian(QByteArray& bytes, quint32 value, int count)
 {
     for (int i = count - 1; i >= 0; --i)
@@ -32,7 +22,7 @@ void appendBigEndian(QByteArray& bytes, quint32 value, int count)
 
 void tempo(QByteArray& track, quint32 delta, int quarterUs)
 {
-    appendVarLength(track, delta);
+    corpus::appendVarLength(track, delta);
     track.append("\xFF\x51\x03", 3);
     appendBigEndian(track, quint32(quarterUs), 3);
 }
@@ -54,7 +44,7 @@ void notes(QByteArray& track, int channel, const QList<int>& pitches)
         if (!first)
             track.append('\x00');
         track.append(char(pitch)).append('\x60');
-        appendVarLength(track, kTicksPerQuarter);
+        corpus::appendVarLength(track, kTicksPerQuarter);
         track.append(char(pitch)).append('\x00');
         first = false;
     }
