@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 mode=${1:-runs}
 amount=${2:-20000}
 out=build-fuzz
-cmake -S fuzz -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Release \
+cmake -S fuzz -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
   >/dev/null
 cmake --build "$out" >/dev/null
 

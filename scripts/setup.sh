@@ -27,8 +27,8 @@ test=(
   desktop-file-utils appstream lintian fakeroot
   # the desktop's ways in: a private session bus, MPRIS2 clients, MP3 writing
   dbus dbus-daemon playerctl libglib2.0-bin pulseaudio-utils ffmpeg
-  # fuzzing: libFuzzer comes with clang
-  clang-14 libfuzzer-14-dev libclang-rt-14-dev
+  # fuzzing: libFuzzer comes with clang (the release's default clang and its runtime)
+  clang libclang-rt-dev
 )
 bench=(
   # the desktop benchmark's peers (gst-launch-1.0, ffplay, mpv) and what drives and times it

@@ -63,5 +63,11 @@ private:
     bool m_terminated = false;
 };
 
-// The one application object of the program, as the windows reach it.
-#define Application (TApplication::instance())
+// The one application object of the program, as the windows reach it: `Application->Run()`,
+// `if (Application)`. An object rather than a macro, so that no library header that uses the
+// word (Qt's QEventLoopLocker has a `Type::Application`) is rewritten.
+struct ApplicationRef {
+    TApplication* operator->() const { return TApplication::instance(); }
+    explicit operator bool() const { return TApplication::instance() != nullptr; }
+};
+inline constexpr ApplicationRef Application{};
