@@ -22,6 +22,7 @@ public:
 
 protected:
     void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QMenu m_menu;
