@@ -13,7 +13,8 @@ int dataBytes(std::uint8_t status)
 
 std::uint32_t TrackEvent::tempoUs() const
 {
-    return std::uint32_t(body[2]) << 16 | std::uint32_t(body[3]) << 8 | body[4];
+    const std::uint8_t* data = body + bodySize - 3;
+    return std::uint32_t(data[0]) << 16 | std::uint32_t(data[1]) << 8 | data[2];
 }
 
 // Seven bits a byte, at most four bytes.
@@ -29,9 +30,8 @@ bool TrackReader::varLength(std::uint32_t& out)
     return false;
 }
 
-bool TrackReader::skipLength()
+bool TrackReader::skipLength(std::uint32_t& length)
 {
-    std::uint32_t length = 0;
     if (!varLength(length) || left() < length)
         return false;
     m_at += length;
@@ -59,7 +59,8 @@ TrackReader::Step TrackReader::next(TrackEvent& event)
         return meta(event);
     if (event.status == 0xF0 || event.status == 0xF7) {
         m_running = 0;
-        if (!skipLength())
+        std::uint32_t length = 0;
+        if (!skipLength(length))
             return Step::Damaged;
         event.bodySize = std::size_t(m_at - event.body);
         return Step::Event;
@@ -72,7 +73,7 @@ TrackReader::Step TrackReader::meta(TrackEvent& event)
     if (m_at >= m_end)
         return Step::Damaged;
     ++m_at; // the type
-    if (!skipLength())
+    if (!skipLength(event.metaLength))
         return Step::Damaged;
     event.bodySize = std::size_t(m_at - event.body);
     m_finished = event.isEnd();

@@ -20,8 +20,10 @@ struct TrackEvent {
     const std::uint8_t* body = nullptr;
     std::size_t bodySize = 0;
 
+    std::uint32_t metaLength = 0; // a meta event's data bytes, at the end of its body
+
     bool isMeta(std::uint8_t type) const { return status == kMeta && body[0] == type; }
-    bool isTempo() const { return isMeta(kTempo) && bodySize == 5 && body[1] == 3; }
+    bool isTempo() const { return isMeta(kTempo) && metaLength == 3; }
     bool isEnd() const { return isMeta(kEndOfTrack); }
     std::uint32_t tempoUs() const;
 };
@@ -37,7 +39,8 @@ public:
 
 private:
     bool varLength(std::uint32_t& out);
-    bool skipLength(); // a length in variable form and that many bytes after it
+    // A length in variable form and that many bytes after it.
+    bool skipLength(std::uint32_t& length);
     Step meta(TrackEvent& event);
     Step channel(TrackEvent& event);
     std::size_t left() const { return std::size_t(m_end - m_at); }

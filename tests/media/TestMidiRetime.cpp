@@ -106,6 +106,12 @@ private Q_SLOTS:
                    midiTrack(notes + QByteArray("\x00", 1) + tempo(250000) +
                              QByteArray("\x83\x60\x80\x3C\x00", 5) + kEnd)
             << QStringList{"0:ff 0:90 5000:90 10000:c0 12500:80 12500:ff"};
+        // A length of three written in two bytes (80 03) still makes a tempo event.
+        QTest::newRow("tempo length in two bytes")
+            << midiHeader(0, 1, 480) +
+                   midiTrack(notes + QByteArray("\x00\xFF\x51\x80\x03\x03\xD0\x90", 8) +
+                             QByteArray("\x83\x60\x80\x3C\x00", 5) + kEnd)
+            << QStringList{"0:ff 0:90 5000:90 10000:c0 12500:80 12500:ff"};
         QTest::newRow("type 1, the conductor track times the others")
             << midiHeader(1, 2, 480) +
                    midiTrack(QByteArray("\x00", 1) + tempo(500000) +
