@@ -4,10 +4,10 @@
 // division) outright. The player rewrites such a file first: every event keeps its place in
 // real time, the tempo changes go, and one fixed tempo (a tick of 100 µs) stands at the start.
 //
-// The rewriting reads the file's bytes twice and keeps no event: the first pass checks every
+// The rewriting reads the file's bytes in two passes and keeps no event: the first checks every
 // track and gathers the tempo map, the second writes each track straight out through the
-// caller's writer. Besides the bytes it needs the tempo map (at most the file's size) and a
-// little state per track. Pure code over bytes: no Qt, no GStreamer, so that the fuzzing build
+// caller's writer (a dry run over the track first gives its chunk's length). Besides the bytes
+// it needs the tempo map (8 bytes a tempo event) and a little state per track. Pure code over bytes: no Qt, no GStreamer, so that the fuzzing build
 // can take it as it is.
 #pragma once
 

@@ -34,8 +34,8 @@ private:
     std::uint32_t m_frameDen = 0;
 };
 
-// The tempo events of every track, in the order in which they sound. Each takes 8 bytes: never
-// more than the 7 or more bytes it took in the file, so the map stays within the file's size.
+// The tempo events of every track, in the order in which they sound. Each takes 8 bytes, near
+// the 7 or more it took in the file, so the map never grows much beyond the file's size.
 class TempoMap {
 public:
     void add(std::uint64_t tick, std::uint32_t usPerQuarter);
