@@ -87,16 +87,19 @@ std::shared_ptr<QTemporaryFile> PipelineBuilder::retimedMidi(const QString& path
     if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestSong || file.peek(4) != "MThd")
         return nullptr;
     const QByteArray bytes = file.readAll();
-    const std::optional<std::vector<std::uint8_t>> song =
-        midi::retime(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                     std::size_t(bytes.size()));
-    if (!song)
-        return nullptr;
-    auto copy = std::make_shared<QTemporaryFile>(QDir::temp().filePath(
-        QStringLiteral("gorble-player-XXXXXX.mid")));
-    const auto size = qint64(song->size());
-    if (!copy->open() ||
-        copy->write(reinterpret_cast<const char*>(song->data()), size) != size || !copy->flush())
+    std::shared_ptr<QTemporaryFile> copy;
+    const auto write = [&copy](const std::uint8_t* data, std::size_t size) {
+        if (!copy) { // made only for a file that needs rewriting
+            copy = std::make_shared<QTemporaryFile>(QDir::temp().filePath(
+                QStringLiteral("gorble-player-XXXXXX.mid")));
+            if (!copy->open())
+                return false;
+        }
+        return copy->write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
+    };
+    const midi::RetimeResult song = midi::retime(
+        reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()), write);
+    if (song.outcome != midi::Outcome::Rewritten || !copy->flush())
         return nullptr; // the file plays as it is
     return copy;
 }
