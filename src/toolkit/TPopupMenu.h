@@ -3,6 +3,7 @@
 
 #include "TComponent.h"
 
+#include <QEvent>
 #include <QList>
 #include <QMenu>
 
@@ -25,6 +26,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool clickInMenu(QEvent::Type type, const QPoint& at);
+
     QMenu m_menu;
+    bool m_pressedInMenu = false;
     QList<TMenuItem*> m_items;
 };
