@@ -3,7 +3,6 @@
 #include "toolkit/TApplication.h"
 #include "toolkit/TForm.h"
 #include "toolkit/TTimer.h"
-#include "toolkit/TimerGrid.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -51,7 +50,7 @@ public:
     void follow(TTimer* timer)
     {
         timer->OnTimer = [this](TObject* sender) {
-            log.append({sender->objectName(), TimerGrid::instance()->wakes()});
+            log.append({sender->objectName(), Application->timerGrid().wakes()});
         };
     }
 
@@ -85,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(timer.Interval(), interval);
         QCOMPARE(timer.effectiveInterval(), effective);
         QVERIFY(timer.isRunning());
-        const qint64 left = TimerGrid::instance()->remainingMs(&timer);
+        const qint64 left = timer.remainingMs();
         QVERIFY2(left > 0 && left <= effective, qPrintable(QString::number(left)));
     }
 
