@@ -5,7 +5,8 @@
 // A window of the main window's size is shown with the main window's timers (20 and 120 ms)
 // ticking; after `seconds` idle, FILE starts playing through a playbin and the progress timer
 // (1 ms, so 16 ms) joins them for `seconds` more. Handlers only count their ticks. Prints one
-// line: "idle <wakes/s> <CPU %> playing <wakes/s> <CPU %> <ticks/s of each timer>".
+// line: "idle <wakes/s> <CPU %> playing <wakes/s> <CPU %> <ticks/s of each timer> <time of
+// the progress timer's first 53 ticks>" (53 ticks of 16 ms are 848 ms).
 // Wakes are the UI thread's context switches; CPU is the whole process's, in % of one core.
 #include "toolkit/TApplication.h"
 #include "toolkit/TTimer.h"
@@ -76,17 +77,18 @@ public:
             m_grid = std::make_unique<TTimer>(owner);
             m_grid->setEnabled(false);
             m_grid->setInterval(interval);
-            m_grid->OnTimer = [this](TObject*) { ++ticks; };
+            m_grid->OnTimer = [this](TObject*) { count(); };
         } else {
             m_coarse = std::make_unique<QTimer>(owner);
             m_coarse->setTimerType(Qt::CoarseTimer);
             m_coarse->setInterval(std::max(interval, TTimer::kMinimumInterval));
-            QObject::connect(m_coarse.get(), &QTimer::timeout, [this] { ++ticks; });
+            QObject::connect(m_coarse.get(), &QTimer::timeout, [this] { count(); });
         }
     }
     void start()
     {
         ticks = 0;
+        m_started.start();
         if (m_grid)
             m_grid->setEnabled(true);
         else
@@ -94,8 +96,18 @@ public:
     }
 
     int ticks = 0;
+    // Milliseconds from the start to the 53rd tick: the About box's title glow.
+    qint64 glowMs = -1;
 
 private:
+    void count()
+    {
+        if (++ticks == kGlowTicks)
+            glowMs = m_started.elapsed();
+    }
+
+    static constexpr int kGlowTicks = 53;
+    QElapsedTimer m_started;
     std::unique_ptr<TTimer> m_grid;
     std::unique_ptr<QTimer> m_coarse;
 };
@@ -155,9 +167,10 @@ int main(int argc, char** argv)
     qtApp.exec();
 
     const double played = (2 * kSettleMs + 2 * spanMs - (kSettleMs + spanMs)) / 1000.0;
-    std::printf("idle %s playing %s ticks/s 16:%.1f 20:%.1f 120:%.1f\n",
+    std::printf("idle %s playing %s ticks/s 16:%.1f 20:%.1f 120:%.1f 53x16ms: %lld ms\n",
                 qPrintable(rates(idleFrom, idleTo)), qPrintable(rates(playFrom, playTo)),
-                progress.ticks / played, timer2.ticks / played, timer3.ticks / played);
+                progress.ticks / played, timer2.ticks / played, timer3.ticks / played,
+                static_cast<long long>(progress.glowMs));
     if (playbin) {
         gst_element_set_state(playbin, GST_STATE_NULL);
         gst_object_unref(playbin);

@@ -10,8 +10,8 @@ build=$(cd "${1:-build}" && pwd)
 player=$build/gorble-player
 bare=$build/bench-desktop-bare
 timers=$build/bench-desktop-timers
-for tool in "$player" "$bare" "$timers" gst-launch-1.0 ffplay ffmpeg mpv sox xdotool xprop openbox Xvfb \
-  pulseaudio; do
+for tool in "$player" "$bare" "$timers" gst-launch-1.0 ffplay ffmpeg mpv sox xdotool xprop openbox \
+  Xvfb pulseaudio; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (bench/desktop/setup.sh)" >&2; exit 2; }
 done
 work=$(mktemp -d /tmp/bench-desktop.XXXXXX)
@@ -313,5 +313,7 @@ for kind in idle playing; do
   gc=$(timer_field $((f + 1)) "${grid_runs[@]}"); cc=$(timer_field $((f + 1)) "${coarse_runs[@]}")
   row "  CPU, % of a core (8 s)" "$gc" "Qt::CoarseTimer $cc: $(ratio "$gc" "$cc")"
 done
+gg=$(timer_field 12 "${grid_runs[@]}"); cg=$(timer_field 12 "${coarse_runs[@]}")
+row "  53 ticks of a 16 ms timer while playing, ms" "$gg" "Qt::CoarseTimer $cg; 848 exactly"
 echo "(timers: grid runs: ${grid_runs[*]}; coarse runs: ${coarse_runs[*]})"
 echo "(peers: CPU and peak RSS of the whole process, start to end of the 20 s file)"

@@ -68,4 +68,5 @@ bool TTimer::bindEvent(const QString& event, QObject* target, int methodIndex)
     OnTimer = tk::methodHandler<TObject*>(target, methodIndex);
     return true;
 }
-static_assert(TTimer::kMinimumInterval == TimerGrid::kGrainMs, "a timer ticks at most once per grid tick");
+static_assert(TTimer::kMinimumInterval == TimerGrid::kGrainMs,
+              "a timer ticks at most once per grid tick");

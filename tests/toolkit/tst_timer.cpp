@@ -140,6 +140,26 @@ private Q_SLOTS:
         first.setEnabled(false);
     }
 
+    // A timer runs on the grid of the application that exists when it starts; one that
+    // outlives its application stops with it and starts again on the next one.
+    void aTimerOutlivesItsApplication()
+    {
+        auto timer = std::make_unique<TTimer>();
+        QVERIFY(timer->isRunning());
+        m_app.reset();
+        QVERIFY(!timer->isRunning());
+        QCOMPARE(timer->remainingMs(), -1);
+        timer->setEnabled(true);
+        QVERIFY(!timer->isRunning());
+
+        m_app = std::make_unique<TApplication>();
+        timer->setInterval(50);
+        QVERIFY(timer->isRunning());
+        QCOMPARE(Application->timerGrid().nextWakeMs() % TimerGrid::kGrainMs, 0);
+        timer.reset();
+        QCOMPARE(Application->timerGrid().nextWakeMs(), -1);
+    }
+
     void layoutTimersRunFromCreationOfAHiddenWindow()
     {
         TTimerForm* form = nullptr;
