@@ -9,8 +9,9 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 player=$build/gorble-player
 bare=$build/bench-desktop-bare
-for tool in "$player" "$bare" gst-launch-1.0 ffplay ffmpeg mpv sox xdotool xprop openbox Xvfb \
-  pulseaudio; do
+timers=$build/bench-desktop-timers
+for tool in "$player" "$bare" "$timers" gst-launch-1.0 ffplay ffmpeg mpv sox xdotool xprop openbox \
+  Xvfb pulseaudio; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (bench/desktop/setup.sh)" >&2; exit 2; }
 done
 work=$(mktemp -d /tmp/bench-desktop.XXXXXX)
@@ -207,6 +208,28 @@ gst_preroll() {
        END { printf "%.0f", 1000 * (b - a) }' "$work/gst.log"
 }
 
+# The main window's timers on the toolkit's grid and as plain coarse Qt timers, taken in turns
+# (grid, coarse, three times); sets grid_runs and coarse_runs to what each run printed.
+timer_runs() {
+  local variant
+  grid_runs=() coarse_runs=()
+  for _ in 1 2 3; do
+    for variant in grid coarse; do
+      local -n runs=${variant}_runs
+      runs+=("$("$timers" "--$variant" "$work/tone.wav" 8)")
+    done
+  done
+}
+
+# The median over runs of field $1 of bench-desktop-timers' line:
+# idle <wakes/s> <CPU %> playing <wakes/s> <CPU %> ...
+timer_field() {
+  local field=$1
+  shift
+  local line
+  for line in "$@"; do echo "$line" | awk -v f="$field" '{ print $f }'; done | tr '\n' ' ' | median
+}
+
 # --- the run ----------------------------------------------------------------------------------
 row() { printf '%-52s %12s   %s\n' "$1" "$2" "${3:-}"; }
 
@@ -246,6 +269,8 @@ sleep 0.5
 about_share=$(share_over "$player_pid" 10)
 stop_player
 
+timer_runs
+
 pre_wav=$(gst_preroll "$work/tone.wav")
 pre_mp3=$(gst_preroll "$work/tone.mp3")
 read -r gst_wav gst_wav_rss <<<"$(peer_run gst-launch-1.0 -q playbin "uri=file://$work/tone.wav")"
@@ -280,4 +305,15 @@ row "start-up to the main window shown (median of 7, ms)" "$st_player" \
 row "idle, nothing open, % of a core (10 s)" "$idle_player" \
   "Qt + GStreamer + the same timers doing nothing $idle_bare %:\
  $(ratio "$idle_player" "$idle_bare")"
+for kind in idle playing; do
+  f=$([ "$kind" = idle ] && echo 2 || echo 5)
+  gw=$(timer_field "$f" "${grid_runs[@]}"); cw=$(timer_field "$f" "${coarse_runs[@]}")
+  row "timers on the grid, $kind: UI wakes/s (median of 3)" "$gw" \
+    "Qt::CoarseTimer $cw: $(ratio "$gw" "$cw")"
+  gc=$(timer_field $((f + 1)) "${grid_runs[@]}"); cc=$(timer_field $((f + 1)) "${coarse_runs[@]}")
+  row "  CPU, % of a core (8 s)" "$gc" "Qt::CoarseTimer $cc: $(ratio "$gc" "$cc")"
+done
+gg=$(timer_field 12 "${grid_runs[@]}"); cg=$(timer_field 12 "${coarse_runs[@]}")
+row "  53 ticks of a 16 ms timer while playing, ms" "$gg" "Qt::CoarseTimer $cg; 848 exactly"
+echo "(timers: grid runs: ${grid_runs[*]}; coarse runs: ${coarse_runs[*]})"
 echo "(peers: CPU and peak RSS of the whole process, start to end of the 20 s file)"

@@ -30,7 +30,7 @@ void TForm1::updategauge(TMediaPlayer* player, TGauge* gauge, TLabel* label)
     // Bar and text come from two readings of the device, as it moves on while playing.
     const int p2 = player->Position();
     const int l2 = player->Length();
-    // The text changes once per hundredth of the file, the ticks come every 10 ms: setting the
+    // The text changes once per hundredth of the file, the ticks come every 16 ms: setting the
     // same text again would only have the label laid out and painted anew.
     const QString caption = QString::number(gaugepercent(p2, l2)) + QLatin1Char('%');
     if (caption != label->Caption())

@@ -2,6 +2,8 @@
 // is the main window), the run loop, Terminate, and the default exception handler.
 #pragma once
 
+#include "TimerGrid.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -53,11 +55,16 @@ public:
     static void handleException(const QString& message);
     static QString exceptionText(const QString& message);
 
+    // The grid that the timers of this application tick on.
+    TimerGrid& timerGrid() { return m_timerGrid; }
+
 private:
     void adopt(TForm* form);
 
     static inline TApplication* s_instance = nullptr;
     QString m_title;
+    // Made before any window and gone after every window of the application.
+    TimerGrid m_timerGrid;
     QList<TForm*> m_forms;
     QList<QEventLoop*> m_loops;
     bool m_terminated = false;

@@ -11,7 +11,7 @@ void TGauge::setProgress(int value)
     const int before = m_progress;
     m_progress = std::clamp(value, m_minValue, std::max(m_minValue, m_maxValue));
     // The bar is drawn in whole percent: most new values leave every pixel as it was, and the
-    // progress timer sets one every 10 ms. Repaint only what changes: the fill between the old
+    // progress timer sets one every 16 ms. Repaint only what changes: the fill between the old
     // and the new edge, or the whole bar when its text changes.
     if (m_showText && percentOf(before) != PercentDone()) {
         update();

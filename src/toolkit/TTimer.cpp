@@ -1,7 +1,7 @@
 #include "TTimer.h"
 
 #include "Guard.h"
-#include "TimerGrid.h"
+#include "TApplication.h"
 
 #include <QScopedValueRollback>
 
@@ -12,11 +12,7 @@ TTimer::TTimer(QObject* owner) : TComponent(owner)
     restart();
 }
 
-TTimer::~TTimer()
-{
-    if (TimerGrid* grid = TimerGrid::existing())
-        grid->stop(this);
-}
+TTimer::~TTimer() { leaveGrid(); }
 
 void TTimer::setInterval(int ms)
 {
@@ -35,11 +31,9 @@ int TTimer::effectiveInterval() const
     return std::max(m_interval, kMinimumInterval);
 }
 
-bool TTimer::isRunning() const
-{
-    const TimerGrid* grid = TimerGrid::existing();
-    return grid && grid->isRunning(this);
-}
+bool TTimer::isRunning() const { return m_grid && m_grid->isRunning(m_handle); }
+
+qint64 TTimer::remainingMs() const { return m_grid ? m_grid->remainingMs(m_handle) : -1; }
 
 void TTimer::tick()
 {
@@ -52,10 +46,19 @@ void TTimer::tick()
 
 void TTimer::restart()
 {
-    if (m_enabled && m_interval > 0)
-        TimerGrid::instance()->start(this, effectiveInterval());
-    else if (TimerGrid* grid = TimerGrid::existing())
-        grid->stop(this);
+    leaveGrid();
+    if (!m_enabled || m_interval <= 0 || !Application)
+        return;
+    m_grid = &Application->timerGrid();
+    m_handle = m_grid->start(effectiveInterval(), [this] { tick(); });
+}
+
+void TTimer::leaveGrid()
+{
+    if (m_grid)
+        m_grid->stop(m_handle);
+    m_grid = nullptr;
+    m_handle = 0;
 }
 
 bool TTimer::bindEvent(const QString& event, QObject* target, int methodIndex)
@@ -65,4 +68,5 @@ bool TTimer::bindEvent(const QString& event, QObject* target, int methodIndex)
     OnTimer = tk::methodHandler<TObject*>(target, methodIndex);
     return true;
 }
-static_assert(TTimer::kMinimumInterval == TimerGrid::kGrainMs, "a timer ticks at most once per grid tick");
+static_assert(TTimer::kMinimumInterval == TimerGrid::kGrainMs,
+              "a timer ticks at most once per grid tick");

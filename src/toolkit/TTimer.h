@@ -1,10 +1,13 @@
 // A timer component. An enabled timer runs from the moment it is created (or enabled), whether
-// its window is shown or not. All timers tick on one 16 ms grid (TimerGrid), so shorter
-// intervals tick every 16 ms.
+// its window is shown or not. All timers tick on the application's 16 ms grid (TimerGrid), so
+// shorter intervals tick every 16 ms; without an application object no timer runs.
 #pragma once
 
 #include "TComponent.h"
+#include "TimerGrid.h"
 #include "Types.h"
+
+#include <QPointer>
 
 
 class TTimer : public TComponent {
@@ -24,6 +27,8 @@ public:
     int effectiveInterval() const;
     // Enabled with an interval, and so waiting for its next tick.
     bool isRunning() const;
+    // Milliseconds until the next tick is due (0 when overdue), -1 when not running.
+    qint64 remainingMs() const;
     // One tick, as the event loop delivers it: the OnTimer handler through the guard.
     void tick();
 
@@ -35,6 +40,11 @@ public:
 
 private:
     void restart();
+    void leaveGrid();
+
+    // The grid this timer runs on, and its place there.
+    QPointer<TimerGrid> m_grid;
+    TimerGrid::Handle m_handle = 0;
 
     int m_interval = 1000;
     bool m_enabled = true;

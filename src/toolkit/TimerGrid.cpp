@@ -1,146 +1,158 @@
 #include "TimerGrid.h"
 
-#include "TTimer.h"
-
-#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
-QPointer<TimerGrid>& current()
+TimerGrid::Clock steadyClock()
 {
-    static QPointer<TimerGrid> grid;
-    return grid;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    return [clock] { return clock->elapsed(); };
 }
+
+qint64 floorToGrain(qint64 ms) { return ms / TimerGrid::kGrainMs * TimerGrid::kGrainMs; }
+
+qint64 ceilToGrain(qint64 ms) { return floorToGrain(ms + TimerGrid::kGrainMs - 1); }
 
 } // namespace
 
-TimerGrid::TimerGrid(QObject* parent) : QObject(parent)
+TimerGrid::TimerGrid(Clock clock, QObject* parent)
+    : QObject(parent), m_clock(clock ? std::move(clock) : steadyClock())
 {
-    m_clock.start();
+    m_originMs = m_clock();
 }
 
-TimerGrid* TimerGrid::instance()
+TimerGrid::~TimerGrid() = default;
+
+qint64 TimerGrid::nowMs() const { return m_clock() - m_originMs; }
+
+TimerGrid::Entry* TimerGrid::find(Handle handle)
 {
-    QPointer<TimerGrid>& grid = current();
-    if (!grid)
-        grid = new TimerGrid(QCoreApplication::instance());
-    return grid;
+    const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                 [handle](const Entry& e) { return e.handle == handle; });
+    return it == m_entries.end() ? nullptr : &*it;
 }
 
-TimerGrid* TimerGrid::existing() { return current(); }
-
-std::vector<TimerGrid::Entry>::iterator TimerGrid::find(const TTimer* timer)
+const TimerGrid::Entry* TimerGrid::find(Handle handle) const
 {
-    return std::find_if(m_entries.begin(), m_entries.end(),
-                        [timer](const Entry& e) { return e.timer == timer; });
+    return const_cast<TimerGrid*>(this)->find(handle);
 }
 
-std::vector<TimerGrid::Entry>::const_iterator TimerGrid::find(const TTimer* timer) const
+TimerGrid::Handle TimerGrid::start(qint64 intervalMs, Callback onDue)
 {
-    return std::find_if(m_entries.begin(), m_entries.end(),
-                        [timer](const Entry& e) { return e.timer == timer; });
-}
-
-void TimerGrid::start(TTimer* timer, qint64 intervalMs)
-{
-    stop(timer);
-    m_entries.push_back({timer, intervalMs, m_clock.elapsed() + intervalMs, m_nextOrder++});
+    const qint64 interval = std::max<qint64>(1, intervalMs);
+    m_entries.push_back({++m_lastHandle, interval, nowMs() + interval, std::move(onDue)});
     rearm();
+    return m_lastHandle;
 }
 
-void TimerGrid::stop(TTimer* timer)
+void TimerGrid::stop(Handle handle)
 {
-    const auto it = find(timer);
+    const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                 [handle](const Entry& e) { return e.handle == handle; });
     if (it == m_entries.end())
         return;
     m_entries.erase(it);
     rearm();
 }
 
-bool TimerGrid::isRunning(const TTimer* timer) const { return find(timer) != m_entries.end(); }
+bool TimerGrid::isRunning(Handle handle) const { return find(handle) != nullptr; }
 
-qint64 TimerGrid::remainingMs(const TTimer* timer) const
+qint64 TimerGrid::remainingMs(Handle handle) const
 {
-    const auto it = find(timer);
-    if (it == m_entries.end())
-        return -1;
-    return std::max<qint64>(0, it->dueMs - m_clock.elapsed());
+    const Entry* entry = find(handle);
+    return entry ? std::max<qint64>(0, entry->dueMs - nowMs()) : -1;
 }
 
 void TimerGrid::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() != m_wakeId) {
+    if (event->timerId() == m_wakeId)
+        wake();
+    else
         QObject::timerEvent(event);
-        return;
-    }
-    // A Qt timer repeats: each wake is armed anew for the tick it is for.
-    killTimer(m_wakeId);
-    m_wakeId = 0;
-    const qint64 tick = m_wakeAtMs;
-    m_wakeAtMs = -1;
-    ++m_wakes;
-    fireDue(tick);
 }
 
-// A handler may start, stop or delete timers, or run a nested event loop (a modal window)
-// in which the grid goes on waking the others; each timer is looked up again before it fires.
-void TimerGrid::fireDue(qint64 tick)
+void TimerGrid::wake()
 {
-    // A wake that comes a little before its tick still serves every timer due at that tick.
-    const qint64 now = std::max(m_clock.elapsed(), tick);
-    std::vector<Entry> due;
-    for (const Entry& e : m_entries) {
-        if (e.dueMs <= now)
-            due.push_back(e);
-    }
-    std::sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) {
-        return a.dueMs != b.dueMs ? a.dueMs < b.dueMs : a.order < b.order;
-    });
-    std::vector<QPointer<TTimer>> timers;
-    for (const Entry& e : due) {
-        timers.emplace_back(e.timer);
-        auto it = find(e.timer);
-        // The next tick keeps the timer's phase; one that fell behind waits a whole interval.
-        it->dueMs += it->intervalMs;
-        if (it->dueMs <= now)
-            it->dueMs = now + it->intervalMs;
-    }
-    // Armed before the handlers run, with a new timer id, so that it also fires inside a
-    // nested loop that one of them starts.
+    if (m_wakeAtMs < 0)
+        return;
+    const qint64 tick = tickServed(nowMs());
+    // A Qt timer repeats: each wake is armed anew for the tick it is for.
+    disarm();
+    ++m_wakes;
+    const std::vector<Entry> due = takeDue(tick);
+    // Armed before the handlers run, so that the next wake also comes inside a nested loop
+    // that one of them starts.
     rearm();
-    for (std::size_t i = 0; i < timers.size(); ++i) {
-        TTimer* timer = timers[i];
-        if (!timer)
+    fire(due);
+}
+
+qint64 TimerGrid::tickServed(qint64 nowMs) const
+{
+    // A wake that comes before its tick (a coarse system timer) still serves that tick.
+    return std::max(m_wakeAtMs, floorToGrain(nowMs));
+}
+
+std::vector<TimerGrid::Entry> TimerGrid::takeDue(qint64 tick)
+{
+    std::vector<Entry> due;
+    for (Entry& e : m_entries) {
+        if (e.dueMs > tick)
             continue;
-        const auto it = find(timer);
-        // Stopped, or started anew, by an earlier handler of this tick.
-        if (it == m_entries.end() || it->order != due[i].order)
-            continue;
-        timer->tick();
+        due.push_back(e);
+        // The next due time follows from this one, so the phase holds; ticks that a very
+        // late wake passed over are dropped rather than fired in a burst.
+        const qint64 missed = (tick - e.dueMs) / e.intervalMs;
+        e.dueMs += (missed + 1) * e.intervalMs;
+    }
+    // Timers due earlier fire first; those due at once, in the order they were started.
+    std::sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) {
+        return a.dueMs != b.dueMs ? a.dueMs < b.dueMs : a.handle < b.handle;
+    });
+    return due;
+}
+
+void TimerGrid::fire(const std::vector<Entry>& due)
+{
+    const QPointer<TimerGrid> alive(this);
+    for (const Entry& e : due) {
+        // A handler may have taken the grid with it, or stopped, restarted or deleted a timer
+        // that comes later in this wake: each one is looked up again before it fires.
+        if (!alive)
+            return;
+        if (find(e.handle))
+            e.onDue();
     }
 }
 
 void TimerGrid::rearm()
 {
     if (m_entries.empty()) {
-        if (m_wakeId)
-            killTimer(m_wakeId);
-        m_wakeId = 0;
-        m_wakeAtMs = -1;
+        disarm();
         return;
     }
-    const qint64 earliest =
-        std::min_element(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
-            return a.dueMs < b.dueMs;
-        })->dueMs;
-    const qint64 wakeAt = (earliest + kGrainMs - 1) / kGrainMs * kGrainMs;
+    const auto earliest = std::min_element(
+        m_entries.begin(), m_entries.end(),
+        [](const Entry& a, const Entry& b) { return a.dueMs < b.dueMs; });
+    const qint64 wakeAt = ceilToGrain(earliest->dueMs);
     if (m_wakeId && wakeAt == m_wakeAtMs)
         return;
+    disarm();
+    m_wakeAtMs = wakeAt;
+    const qint64 delay = std::max<qint64>(0, wakeAt - nowMs());
+    m_wakeId = startTimer(std::chrono::milliseconds(delay), Qt::PreciseTimer);
+}
+
+void TimerGrid::disarm()
+{
     if (m_wakeId)
         killTimer(m_wakeId);
-    m_wakeAtMs = wakeAt;
-    m_wakeId = startTimer(int(std::max<qint64>(0, wakeAt - m_clock.elapsed())), Qt::PreciseTimer);
+    m_wakeId = 0;
+    m_wakeAtMs = -1;
 }

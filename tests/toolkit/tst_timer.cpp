@@ -3,7 +3,6 @@
 #include "toolkit/TApplication.h"
 #include "toolkit/TForm.h"
 #include "toolkit/TTimer.h"
-#include "toolkit/TimerGrid.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -51,7 +50,7 @@ public:
     void follow(TTimer* timer)
     {
         timer->OnTimer = [this](TObject* sender) {
-            log.append({sender->objectName(), TimerGrid::instance()->wakes()});
+            log.append({sender->objectName(), Application->timerGrid().wakes()});
         };
     }
 
@@ -85,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(timer.Interval(), interval);
         QCOMPARE(timer.effectiveInterval(), effective);
         QVERIFY(timer.isRunning());
-        const qint64 left = TimerGrid::instance()->remainingMs(&timer);
+        const qint64 left = timer.remainingMs();
         QVERIFY2(left > 0 && left <= effective, qPrintable(QString::number(left)));
     }
 
@@ -139,6 +138,26 @@ private Q_SLOTS:
         QTRY_VERIFY(!second.isRunning());
         QCOMPARE(secondTicks, 0);
         first.setEnabled(false);
+    }
+
+    // A timer runs on the grid of the application that exists when it starts; one that
+    // outlives its application stops with it and starts again on the next one.
+    void aTimerOutlivesItsApplication()
+    {
+        auto timer = std::make_unique<TTimer>();
+        QVERIFY(timer->isRunning());
+        m_app.reset();
+        QVERIFY(!timer->isRunning());
+        QCOMPARE(timer->remainingMs(), -1);
+        timer->setEnabled(true);
+        QVERIFY(!timer->isRunning());
+
+        m_app = std::make_unique<TApplication>();
+        timer->setInterval(50);
+        QVERIFY(timer->isRunning());
+        QCOMPARE(Application->timerGrid().nextWakeMs() % TimerGrid::kGrainMs, 0);
+        timer.reset();
+        QCOMPARE(Application->timerGrid().nextWakeMs(), -1);
     }
 
     void layoutTimersRunFromCreationOfAHiddenWindow()
