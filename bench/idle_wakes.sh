@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # idle_wakes.sh <player executable> [seconds] [display]
 # How often the idle player wakes: the player is started under its own Xvfb with nothing to
-# play, left through start-up, then its context switches (all threads, voluntary and not) are
-# counted over the given seconds (30 unless told). Once without a session bus, once with a
-# private one (the MPRIS2 service on). Prints wakes a second for each. When the build folder
-# of the player holds bench-desktop-bare, the bare baseline (Qt, GStreamer and timers of the
-# player's intervals, see BareWindow.cpp) is measured the same way first.
+# play, left through start-up, then its voluntary context switches (of all its threads; each
+# one is a sleep that ended) are counted over the given seconds (30 unless told). Once without
+# a session bus, once with a private one (the MPRIS2 service on). Prints wakes a second for
+# each. When the player's build folder holds bench-desktop-bare, that baseline (Qt, GStreamer
+# and free-running timers of the player's intervals, see BareWindow.cpp) is measured first.
 set -euo pipefail
 player=$1
 seconds=${2:-30}
@@ -27,7 +27,7 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 switches() {
   local total=0 f n
   for f in /proc/"$1"/task/*/status; do
-    n=$(awk '/ctxt_switches/ {s += $2} END {print s + 0}' "$f" 2>/dev/null || echo 0)
+    n=$(awk '/^voluntary_ctxt_switches/ {s += $2} END {print s + 0}' "$f" 2>/dev/null || echo 0)
     total=$((total + n))
   done
   echo "$total"
