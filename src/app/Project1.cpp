@@ -7,16 +7,9 @@
 #include "main_window/TForm1.h"
 #include "main_window/TForm2.h"
 #include "main_window/TForm4.h"
-#include "media/TMediaPlayer.h"
-#include "toolkit/FormLoader.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>
-
-void registerprogramclasses()
-{
-    FormLoader::registerClass<TMediaPlayer>(QStringLiteral("TMediaPlayer"));
-}
 
 void createforms()
 {
@@ -43,7 +36,6 @@ int Project1(int argc, char** argv, const StartHooks& hooks)
     QApplication app(argc, argv);
     if (hooks.handedover && hooks.handedover())
         return 0;
-    registerprogramclasses();
     TApplication application;
     startprogram();
     if (hooks.formscreated)

@@ -3,8 +3,6 @@
 
 #include <functional>
 
-// Makes the program's own component classes known to the layout loader.
-void registerprogramclasses();
 // Creates the seven windows, hidden, in the program's order; the first is the main window.
 void createforms();
 // Steps 2 and 3 of the entry, once the application object exists: the application's title and

@@ -4,27 +4,24 @@
 // runs exactly as without it.
 #pragma once
 
-#include "app/Project1.h"
-
 #include <QObject>
+#include <QString>
 
 class DropOpener;
 class MprisService;
 class PlayerBridge;
+class PlayerHost;
 
 class DesktopStart : public QObject {
     Q_OBJECT
 
 public:
-    // Lives as long as the main window: made its child once the windows exist.
-    DesktopStart(QObject* mainWindow, const QString& path);
+    // Takes the host that the program's entry made and lives as long as its main window.
+    DesktopStart(PlayerHost* host, const QString& path);
 
     PlayerBridge* bridge() const { return m_bridge; }
     // Null when there is no session bus.
     MprisService* service() const { return m_service; }
-
-    // The hooks for the program entry, reading the command line of this process.
-    static StartHooks hooks();
 
 private:
     PlayerBridge* m_bridge;

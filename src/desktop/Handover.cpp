@@ -1,7 +1,9 @@
 #include "desktop/Handover.h"
 
+#include "desktop/CommandLine.h"
 #include "desktop/MprisService.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
@@ -37,6 +39,13 @@ bool handOver(const QDBusConnection& bus, const QString& path)
     call << QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
     const QDBusMessage reply = bus.call(call, QDBus::Block, kAnswerMs);
     return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool handOverArgument(QString& path)
+{
+    path = fileArgument(QCoreApplication::arguments());
+    return !path.isEmpty() && sessionBusExpected() &&
+           handOver(QDBusConnection::sessionBus(), path);
 }
 
 } // namespace desktop

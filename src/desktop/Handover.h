@@ -15,4 +15,8 @@ bool sessionBusExpected();
 // that player took it. False when no player owns the name or it did not answer in time.
 bool handOver(const QDBusConnection& bus, const QString& path);
 
+// Reads the file named on this process's command line into path; true when a running player
+// took it over, so that this one can end.
+bool handOverArgument(QString& path);
+
 } // namespace desktop

@@ -2,7 +2,6 @@
 
 #include "desktop/CommandLine.h"
 #include "desktop/PlayerBridge.h"
-#include "main_window/Unit1.h"
 
 #include <QDBusError>
 #include <QDBusMessage>
@@ -23,6 +22,14 @@ QString MprisPlayer::PlaybackStatus() const
     return QStringLiteral("Stopped");
 }
 
+namespace {
+// What follows the last "/" of the path.
+QString fileNameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+} // namespace
+
 QDBusObjectPath MprisPlayer::trackId(int deviceId)
 {
     return QDBusObjectPath(QStringLiteral("/org/gorble/player/track/%1").arg(deviceId));
@@ -37,7 +44,7 @@ QVariantMap MprisPlayer::Metadata() const
     QVariantMap metadata{
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId(track.id))},
         {QStringLiteral("xesam:url"), url},
-        {QStringLiteral("xesam:title"), filenamepart(track.path)},
+        {QStringLiteral("xesam:title"), fileNameOf(track.path)},
     };
     if (track.lengthMs > 0)
         metadata.insert(QStringLiteral("mpris:length"), qlonglong(track.lengthMs) * 1000);

@@ -9,8 +9,6 @@
 #include <QDBusMessage>
 
 namespace {
-// How often the service looks at the player for changes that it made by itself.
-constexpr int kWatchMs = 200;
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 } // namespace
 
@@ -24,9 +22,7 @@ MprisService::MprisService(PlayerBridge* bridge, const QDBusConnection& bus, QOb
       m_root(new MprisRoot(this, bridge)),
       m_player(new MprisPlayer(this, bridge, bus))
 {
-    m_watch.setInterval(kWatchMs);
-    connect(&m_watch, &QTimer::timeout, this, &MprisService::refresh);
-    connect(bridge, &PlayerBridge::acted, this, &MprisService::refresh);
+    connect(bridge, &PlayerBridge::changed, this, &MprisService::refreshSoon);
 }
 
 MprisService::~MprisService()
@@ -57,7 +53,6 @@ bool MprisService::start()
         return false;
     }
     m_last = watched();
-    m_watch.start();
     return true;
 }
 
@@ -74,8 +69,17 @@ QVariantMap MprisService::watched() const
     };
 }
 
+void MprisService::refreshSoon()
+{
+    if (m_refreshQueued || m_busName.isEmpty())
+        return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(this, &MprisService::refresh, Qt::QueuedConnection);
+}
+
 void MprisService::refresh()
 {
+    m_refreshQueued = false;
     if (m_busName.isEmpty())
         return;
     const QVariantMap now = watched();

@@ -6,7 +6,6 @@
 
 #include <QDBusConnection>
 #include <QObject>
-#include <QTimer>
 #include <QVariantMap>
 
 class MprisPlayer;
@@ -30,11 +29,14 @@ public:
 
 public Q_SLOTS:
     // Compares what the properties say now with what they said last and announces what
-    // changed (the handler of m_watch, which catches what the player does by itself: a file
-    // that plays to its end, a button the user clicks).
+    // changed, in one message.
     void refresh();
 
 private:
+    // The player said that something changed (a method, a button the user clicked, a file
+    // that played to its end): one refresh from the event loop covers all that one action
+    // changed.
+    void refreshSoon();
     QVariantMap watched() const;
     void announce(const QVariantMap& changed);
 
@@ -42,7 +44,7 @@ private:
     QDBusConnection m_bus;
     MprisRoot* m_root;
     MprisPlayer* m_player;
-    QTimer m_watch;
     QVariantMap m_last;
+    bool m_refreshQueued = false;
     QString m_busName;
 };

@@ -1,25 +1,35 @@
 #include "desktop/PlayerBridge.h"
 
-#include "main_window/TForm1.h"
-#include "main_window/Unit1.h"
-#include "toolkit/Guard.h"
+#include "desktop/PlayerHost.h"
+#include "toolkit/InputRule.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QWidget>
 
-namespace {
-// How often a waiting open looks whether the player is ready: the start-up timer's pace.
-constexpr int kWaitMs = 20;
-} // namespace
-
-PlayerBridge::PlayerBridge(QObject* parent) : QObject(parent)
+PlayerBridge::PlayerBridge(PlayerHost* host, QObject* parent) : QObject(parent), m_host(host)
 {
-    m_waiting.setInterval(kWaitMs);
-    connect(&m_waiting, &QTimer::timeout, this, &PlayerBridge::runPending);
+    if (!host)
+        return;
+    // Queued: the open runs from the event loop after the start-up tick, not inside it.
+    connect(host, &PlayerHost::startupFinished, this, &PlayerBridge::runPending,
+            Qt::QueuedConnection);
+    if (TMediaPlayer* bar = host->player())
+        listenTo(bar);
 }
 
-TMediaPlayer* PlayerBridge::player()
+void PlayerBridge::listenTo(TMediaPlayer* bar)
 {
-    return Form1 ? Form1->MediaPlayer1 : nullptr;
+    connect(bar, &TMediaPlayer::modeChanged, this, &PlayerBridge::changed);
+    connect(bar, &TMediaPlayer::enabledButtonsChanged, this, &PlayerBridge::changed);
+    connect(bar, &TMediaPlayer::fileChanged, this, &PlayerBridge::changed);
+    connect(bar, &TMediaPlayer::lengthChanged, this, &PlayerBridge::changed);
+    connect(bar, &TMediaPlayer::volumeChanged, this, &PlayerBridge::changed);
+}
+
+TMediaPlayer* PlayerBridge::player() const
+{
+    return m_host ? m_host->player() : nullptr;
 }
 
 PlayerBridge::Status PlayerBridge::status() const
@@ -58,11 +68,8 @@ bool PlayerBridge::enabled(TMPBtnType button) const
 
 bool PlayerBridge::press(TMPBtnType button)
 {
-    if (!enabled(button))
-        return false;
-    player()->Click(button);
-    Q_EMIT acted();
-    return true;
+    TMediaPlayer* bar = player();
+    return bar && bar->Press(button);
 }
 
 double PlayerBridge::volume() const
@@ -73,33 +80,32 @@ double PlayerBridge::volume() const
 
 void PlayerBridge::setVolume(double volume)
 {
-    if (TMediaPlayer* bar = player()) {
+    if (TMediaPlayer* bar = player())
         bar->setVolume(volume);
-        Q_EMIT acted();
-    }
 }
 
 void PlayerBridge::raise()
 {
-    if (!Form1)
+    QWidget* window = m_host ? m_host->mainWindow() : nullptr;
+    if (!window)
         return;
-    if (Form1->isMinimized())
-        Form1->showNormal();
-    Form1->raise();
-    Form1->activateWindow();
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
 }
 
 bool PlayerBridge::quit()
 {
-    if (!Form1 || QApplication::activeModalWidget())
+    if (!m_host || QApplication::activeModalWidget())
         return false;
-    Form1->Close();
+    m_host->closeMainWindow();
     return true;
 }
 
-bool PlayerBridge::startupDone()
+bool PlayerBridge::startupDone() const
 {
-    return Form1 && Form1->Timer2 && !Form1->Timer2->Enabled();
+    return m_host && m_host->startupDone();
 }
 
 void PlayerBridge::requestOpen(const QString& path, bool play)
@@ -108,36 +114,48 @@ void PlayerBridge::requestOpen(const QString& path, bool play)
         return;
     m_pendingPath = path;
     m_pendingPlay = play;
-    if (!m_waiting.isActive())
-        m_waiting.start();
+    QMetaObject::invokeMethod(this, &PlayerBridge::runPending, Qt::QueuedConnection);
 }
 
 void PlayerBridge::runPending()
 {
-    if (m_pendingPath.isEmpty()) {
-        m_waiting.stop();
+    if (m_pendingPath.isEmpty() || !startupDone())
+        return; // the end of start-up calls again
+    const QWidget* window = m_host->mainWindow();
+    if (tk::blockedByModal(window)) {
+        watchWindows(true); // the next window that goes calls again
         return;
     }
-    if (!startupDone() || QApplication::activeModalWidget())
-        return;
-    m_waiting.stop();
+    watchWindows(false);
     const QString path = m_pendingPath;
     const bool play = m_pendingPlay;
     m_pendingPath.clear();
     openNow(path, play);
 }
 
-// The chooser's road without the chooser: the file, or the fallback sound with the error
-// windows; a file that opened goes into the recent list as a chosen one does.
+void PlayerBridge::watchWindows(bool watch)
+{
+    if (watch == m_watchingWindows)
+        return;
+    m_watchingWindows = watch;
+    if (watch)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+// Only while an open waits for a modal window: any window that goes may have been that one.
+bool PlayerBridge::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow())
+        QMetaObject::invokeMethod(this, &PlayerBridge::runPending, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
+
+// The chooser's road without the chooser.
 void PlayerBridge::openNow(const QString& path, bool play)
 {
-    bool opened = false;
-    tk::guarded([&] {
-        opened = Form1->letsopen(path, Form1->MediaPlayer1);
-        if (opened)
-            addrecent(path, Form1->PopupMenu1);
-    });
-    if (opened && play)
+    if (m_host->open(path) && play)
         press(btPlay);
-    Q_EMIT acted();
 }

@@ -1,14 +1,16 @@
 // Where the desktop meets the player: it reads the player's state and acts only through the
-// player's own routines, the button routine (`mp` through the bar's click) and the opening
-// routine (`letsopen`), so that whatever a user sees afterwards is what the buttons and the
-// chooser would have left.
+// player's own routines, the button routine (a press of the bar, as a click) and the opening
+// routine of the chooser, so that whatever a user sees afterwards is what the buttons and the
+// chooser would have left. It learns of changes from the player's signals, never by looking.
 #pragma once
 
 #include "media/TMediaPlayer.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
-#include <QTimer>
+
+class PlayerHost;
 
 class PlayerBridge : public QObject {
     Q_OBJECT
@@ -23,7 +25,8 @@ public:
         qint64 lengthMs = 0; // 0 when not known
     };
 
-    explicit PlayerBridge(QObject* parent = nullptr);
+    // Without a host there is no player: nothing is open and nothing responds.
+    explicit PlayerBridge(PlayerHost* host = nullptr, QObject* parent = nullptr);
 
     // Playing while the device plays; Paused while it stands part-way through; Stopped at
     // its start, at its end, or with nothing open.
@@ -31,8 +34,8 @@ public:
     Track track() const;
     qint64 positionMs() const;
     bool enabled(TMPBtnType button) const;
-    // Clicks the button through the bar, as the mouse would, but only when it is enabled;
-    // true when it was clicked.
+    // Presses the button as a mouse click would: only when it is visible, enabled and no
+    // modal window is up. True when it was clicked.
     bool press(TMPBtnType button);
 
     double volume() const;
@@ -45,26 +48,32 @@ public:
     bool quit();
 
     // Opens path as a chosen file is opened (and plays it when play is set and it opened),
-    // as soon as start-up has finished and no modal window is up. A later request replaces
-    // one that has not run yet.
+    // from the event loop, as soon as start-up has finished and no modal window is up. A later
+    // request replaces one that has not run yet.
     void requestOpen(const QString& path, bool play);
     bool openPending() const { return !m_pendingPath.isEmpty(); }
-    // Start-up has run: the main window's start-up timer is off.
-    static bool startupDone();
+    bool startupDone() const;
 
 public Q_SLOTS:
-    // Runs the waiting open when the player is ready for it (the handler of m_waiting).
+    // Runs the waiting open when the player is ready for it; otherwise it waits for the end
+    // of start-up or for a window to go.
     void runPending();
 
 Q_SIGNALS:
-    // The player did something on the desktop's behalf; its state may have changed.
-    void acted();
+    // The player's mode, enabled set, open file, length or volume changed.
+    void changed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static TMediaPlayer* player();
+    TMediaPlayer* player() const;
+    void listenTo(TMediaPlayer* bar);
+    void watchWindows(bool watch);
     void openNow(const QString& path, bool play);
 
-    QTimer m_waiting;
+    QPointer<PlayerHost> m_host;
     QString m_pendingPath;
     bool m_pendingPlay = false;
+    bool m_watchingWindows = false;
 };

@@ -43,6 +43,7 @@ void TForm1::Timer2Timer(TObject*)
     for (const QChar c : title)
         Label1->setCaption(Label1->Caption() + c);
     mascotstep = 1;
+    Q_EMIT startupFinished();
 }
 
 void TForm1::closing(TObject*, TCloseAction&)

@@ -96,6 +96,10 @@ public:
     Q_INVOKABLE void CLICKgorble(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
                                  int Y);
 
+Q_SIGNALS:
+    // The start-up tick has run: the player takes files from outside from now on.
+    void startupFinished();
+
 private:
     void finishopen(const QString& path, TMediaPlayer* player);
     void opensong(int slot);

@@ -412,6 +412,8 @@ void MciDevice::onPlaybackError(GstMessage* message)
 void MciDevice::onDurationChanged()
 {
     m_length = currentLength();
+    if (onLengthChanged)
+        onLengthChanged();
 }
 
 void MciDevice::setVolume(double volume)

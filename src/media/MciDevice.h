@@ -56,6 +56,8 @@ public:
 
     // Called on the UI thread when playback has reached the end or failed on its way.
     std::function<void()> onEnded;
+    // Called on the UI thread when GStreamer learns a new duration of the open file.
+    std::function<void()> onLengthChanged;
 
 private:
     struct Launch;

@@ -57,9 +57,10 @@ public:
     }
     void doAction(const QString& name) override
     {
-        // As a mouse click: a disabled button does not respond.
-        if (name == pressAction() && enabled())
-            m_player->Click(static_cast<TMPBtnType>(m_value));
+        // As a mouse click: a disabled button, a hidden bar or one behind a modal window
+        // does not respond.
+        if (name == pressAction() && m_player)
+            m_player->Press(static_cast<TMPBtnType>(m_value));
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 

@@ -7,6 +7,7 @@
 #include "PlayerBarPainter.h"
 #include "toolkit/FormLoader.h"
 #include "toolkit/Guard.h"
+#include "toolkit/InputRule.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -27,7 +28,7 @@ constexpr int kAutoPlaying = (1 << btPause) | (1 << btStop) | (1 << btNext) | (1
                              (1 << btStep) | (1 << btBack) | (1 << btEject);
 
 // Layouts create the player by its class name, like the toolkit's own components; screen
-// readers see its buttons through their own accessible interfaces.
+// readers see its buttons through their own accessible interfaces. Registered here alone.
 const bool g_registered = [] {
     FormLoader::registerClass<TMediaPlayer>(QStringLiteral("TMediaPlayer"));
     QAccessible::installFactory(PlayerBarAccessible::factory);
@@ -44,8 +45,10 @@ TMediaPlayer::TMediaPlayer(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     m_device->onEnded = [this] {
         autoEnable();
+        announce();
         update();
     };
+    m_device->onLengthChanged = [this] { announce(); };
 }
 
 TMediaPlayer::~TMediaPlayer()
@@ -68,8 +71,11 @@ void TMediaPlayer::setColoredButtons(int set)
 
 void TMediaPlayer::setEnabledButtons(int set)
 {
+    if (m_enabledButtons == (set & 511))
+        return;
     m_enabledButtons = set & 511;
     update();
+    Q_EMIT enabledButtonsChanged(m_enabledButtons);
 }
 
 void TMediaPlayer::setDeviceOptions(const MciOptions& options)
@@ -89,6 +95,7 @@ void TMediaPlayer::Open()
     if (opened)
         m_device->setVolume(m_volume);
     autoEnable();
+    announce();
     if (!opened)
         throw EMCIDeviceError(ErrorMessage());
 }
@@ -98,6 +105,7 @@ void TMediaPlayer::Close()
     takeWait();
     m_device->close();
     autoEnable();
+    announce();
 }
 
 void TMediaPlayer::Play()
@@ -105,6 +113,7 @@ void TMediaPlayer::Play()
     requireDevice();
     m_device->play(takeWait(), AutoRewind);
     autoEnable();
+    announce();
 }
 
 void TMediaPlayer::Pause()
@@ -112,6 +121,7 @@ void TMediaPlayer::Pause()
     requireDevice();
     m_device->pause(takeWait());
     autoEnable();
+    announce();
 }
 
 void TMediaPlayer::Stop()
@@ -120,6 +130,7 @@ void TMediaPlayer::Stop()
     takeWait(); // a stop always waits
     m_device->stop();
     autoEnable();
+    announce();
 }
 
 void TMediaPlayer::Rewind()
@@ -127,6 +138,7 @@ void TMediaPlayer::Rewind()
     requireDevice();
     takeWait();
     m_device->rewind();
+    announce();
 }
 
 void TMediaPlayer::Back()
@@ -134,6 +146,7 @@ void TMediaPlayer::Back()
     requireDevice();
     takeWait();
     m_device->stepBack();
+    announce();
 }
 
 // With no device open there is nobody to ask: the answer is "not ready" and nothing is sent,
@@ -183,8 +196,12 @@ int TMediaPlayer::DeviceID() const { return m_device->id(); }
 
 void TMediaPlayer::setVolume(double volume)
 {
-    m_volume = volume > 0.0 ? std::min(volume, 1.0) : 0.0; // NaN too goes to 0
-    m_device->setVolume(m_volume);
+    const double clamped = volume > 0.0 ? std::min(volume, 1.0) : 0.0; // NaN too goes to 0
+    m_device->setVolume(clamped);
+    if (clamped == m_volume)
+        return;
+    m_volume = clamped;
+    Q_EMIT volumeChanged(m_volume);
 }
 
 bool TMediaPlayer::bindEvent(const QString& event, QObject* target, int methodIndex)
@@ -208,6 +225,15 @@ void TMediaPlayer::Click(TMPBtnType button)
         if (doDefault)
             runDefault(button);
     });
+}
+
+bool TMediaPlayer::Press(TMPBtnType button)
+{
+    const bool visible = playerbar::visibleButtons(m_visibleButtons).contains(int(button));
+    if (!visible || !isEnabledButton(button) || !tk::takesInputNow(this))
+        return false;
+    Click(button);
+    return true;
 }
 
 TMPBtnType TMediaPlayer::FocusedButton() const
@@ -361,4 +387,24 @@ void TMediaPlayer::autoEnable()
     else
         setEnabledButtons(m_device->state() == MciDevice::Mode::Playing ? kAutoPlaying
                                                                          : kAutoStopped);
+}
+
+// Says what changed since the last time it spoke; a command that changed nothing says nothing.
+void TMediaPlayer::announce()
+{
+    const TMPModes mode = PeekMode();
+    const int file = DeviceID();
+    const int length = PeekLength();
+    if (file != m_saidFile) {
+        m_saidFile = file;
+        Q_EMIT fileChanged(file);
+    }
+    if (length != m_saidLength) {
+        m_saidLength = length;
+        Q_EMIT lengthChanged(length);
+    }
+    if (mode != m_saidMode) {
+        m_saidMode = mode;
+        Q_EMIT modeChanged(mode);
+    }
 }

@@ -79,6 +79,10 @@ public:
 
     // A click on a button: OnClick first, then the default action unless it was declined.
     void Click(TMPBtnType button);
+    // A press from outside the mouse and the keyboard (a screen reader, the desktop's media
+    // keys): clicks the button only where a mouse click would reach it now, that is while it
+    // is visible, enabled and not behind a modal window. True when it was clicked.
+    bool Press(TMPBtnType button);
     // The visible button that the keyboard acts on, by value.
     TMPBtnType FocusedButton() const;
 
@@ -89,6 +93,16 @@ public:
     QString FileName;
     bool Wait = false; // the next command waits for completion; reset by that command
     TMPBtnClickEvent OnClick;
+
+Q_SIGNALS:
+    // Each fires only when its value really changed, whatever changed it: a command, a click,
+    // the end of a file or a failure on its way, the device learning the length.
+    void modeChanged(TMPModes mode);
+    void enabledButtonsChanged(int set);
+    // Another file is open (id is new for every open), or none (id 0).
+    void fileChanged(int deviceId);
+    void lengthChanged(int length);
+    void volumeChanged(double volume);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -110,6 +124,7 @@ private:
     void requireDevice() const;
     bool takeWait();
     void autoEnable();
+    void announce();
 
     std::unique_ptr<MciDevice> m_device;
     int m_visibleButtons = 453;
@@ -119,4 +134,8 @@ private:
     int m_pressedIndex = -1;
     bool m_down = false;
     double m_volume = 1.0;
+    // What the signals last said.
+    TMPModes m_saidMode = mpNotReady;
+    int m_saidFile = 0;
+    int m_saidLength = 0;
 };

@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 
 #include "Guard.h"
+#include "InputRule.h"
 #include "TApplication.h"
 #include "TForm.h"
 #include "TLabel.h"
@@ -51,7 +52,9 @@ public:
     void doAction(const QString& name) override
     {
         auto* shape = static_cast<TShape*>(widget());
-        if (name == pressAction() && shape->isEnabled())
+        // As a mouse press: nothing while the link is out of reach (below a folded window's
+        // edge, or behind a modal window).
+        if (name == pressAction() && tk::takesInputNow(shape))
             tk::fire(shape->OnMouseDown, shape, mbLeft, 0, shape->width() / 2,
                      shape->height() / 2);
     }

@@ -24,7 +24,6 @@ namespace apptest {
 AppSession::AppSession()
 {
     resetUnit1();
-    registerprogramclasses();
     m_app = std::make_unique<TApplication>();
     startprogram();
     Form1->MediaPlayer1->setDeviceOptions(fixtures::silentSinks());

@@ -1,6 +1,7 @@
 // What a screen reader finds in the program: the player buttons as named push buttons that it
 // can press, the three links as named links, the windows as named windows and dialogs.
 #include "AppSession.h"
+#include "ModalRecorder.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void enabledPlayerButtonsPressLikeAClick();
     void linksAreNamedLinksThatPress();
     void windowsAreNamed();
+    void linksOutOfReachDoNotPress();
+    void nothingPressesBehindAModalWindow();
 
 private:
     std::unique_ptr<AppSession> m_session;
@@ -115,6 +118,40 @@ void TestAccessible::windowsAreNamed()
     QCOMPARE(a11y(Form5)->text(QAccessible::Name), QStringLiteral("Error!"));
     QCOMPARE(a11y(Form7)->text(QAccessible::Name), QStringLiteral("Critical Error"));
     QCOMPARE(a11y(Form6)->role(), QAccessible::Dialog);
+}
+
+// The mascot link lies below the folded window's edge, where no mouse reaches it.
+void TestAccessible::linksOutOfReachDoNotPress()
+{
+    QCOMPARE(Form1->Tag, 0);
+    press(a11y(Form1->Shape5));
+    QCOMPARE(Form1->Tag, 0);
+    QCOMPARE(Form1->ClientWidth(), 271);
+    QCOMPARE(Form1->ClientHeight(), 51);
+}
+
+// While the About box is up, its own link and the player bar behind it take no press: the box
+// is not entered twice and the panel does not fold.
+void TestAccessible::nothingPressesBehindAModalWindow()
+{
+    ModalRecorder recorder;
+    Form1->paneltoggle(); // the links in view
+    bool asked = false;
+    recorder.peekAt(QStringLiteral("TForm6"), [&](QWidget*) {
+        if (std::exchange(asked, true))
+            return;
+        press(a11y(Form1->Shape3));
+        press(a11y(Form1->Shape5));
+        press(a11y(Form1->MediaPlayer1)->child(3)); // record
+    });
+    QVERIFY(press(a11y(Form1->Shape3)));
+    QVERIFY(asked);
+    QCOMPARE(recorder.count(QStringLiteral("TForm6")), 1);
+    QCOMPARE(Form1->Tag, 1);
+    QCOMPARE(Form1->ClientWidth(), 271);
+    // With the box gone, the bar takes presses again.
+    QVERIFY(press(a11y(Form1->MediaPlayer1)->child(3)));
+    QCOMPARE(Form1->Tag, 0);
 }
 
 QTEST_MAIN(TestAccessible)

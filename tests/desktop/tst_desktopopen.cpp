@@ -5,6 +5,7 @@
 #include "ModalRecorder.h"
 
 #include "desktop/CommandLine.h"
+#include "app/DesktopLink.h"
 #include "desktop/DesktopStart.h"
 #include "desktop/PlayerBridge.h"
 #include "main_window/TForm1.h"
@@ -122,7 +123,7 @@ void TestDesktopOpen::commandLineArgument()
 void TestDesktopOpen::commandLineFileOpensAfterStartupAndPlays()
 {
     const QString path = m_session->wav(QStringLiteral("song.wav"), 5000);
-    auto* desktop = new DesktopStart(Form1, path);
+    auto* desktop = startdesktop(path);
     QVERIFY(!desktop->service()); // no bus here
     desktop->bridge()->runPending();
     QCOMPARE(player()->DeviceID(), 0); // start-up has not run yet
@@ -144,7 +145,7 @@ void TestDesktopOpen::commandLineFileWaitsForModalWindows()
 {
     m_session->startup();
     const QString path = m_session->wav(QStringLiteral("song.wav"), 5000);
-    auto* desktop = new DesktopStart(Form1, path);
+    auto* desktop = startdesktop(path);
     bool stillWaiting = false;
     // While the About box is up, the open waits; it runs once the box is gone.
     m_recorder->peekAt(QStringLiteral("TForm6"), [&](QWidget*) {
@@ -162,7 +163,7 @@ void TestDesktopOpen::commandLineFileWaitsForModalWindows()
 void TestDesktopOpen::commandLineFileThatFails()
 {
     m_session->startup();
-    auto* desktop = new DesktopStart(Form1, m_session->path(QStringLiteral("gone.wav")));
+    auto* desktop = startdesktop(m_session->path(QStringLiteral("gone.wav")));
     desktop->bridge()->runPending();
     QCOMPARE(m_recorder->windows(), QStringList({"TForm5", "TForm5"}));
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - Bazzo Gorble.wav"));
@@ -173,7 +174,7 @@ void TestDesktopOpen::commandLineFileThatFails()
 
 void TestDesktopOpen::noArgumentChangesNothing()
 {
-    auto* desktop = new DesktopStart(Form1, QString());
+    auto* desktop = startdesktop(QString());
     m_session->startup();
     desktop->bridge()->runPending();
     QVERIFY(!desktop->bridge()->openPending());
@@ -186,7 +187,7 @@ void TestDesktopOpen::noArgumentChangesNothing()
 void TestDesktopOpen::dropOfOneLocalFileOpens()
 {
     m_session->startup();
-    auto* desktop = new DesktopStart(Form1, QString());
+    auto* desktop = startdesktop(QString());
     QVERIFY(Form1->acceptDrops());
     const QString path = m_session->wav(QStringLiteral("dropped.wav"), 5000);
     QMimeData data;
@@ -213,7 +214,7 @@ void TestDesktopOpen::dropsThatAreRefused()
 {
     QFETCH(QString, kind);
     m_session->startup();
-    auto* desktop = new DesktopStart(Form1, QString());
+    auto* desktop = startdesktop(QString());
     const QString one = m_session->wav(QStringLiteral("one.wav"));
     const QString two = m_session->wav(QStringLiteral("two.wav"));
     QMimeData data;

@@ -6,6 +6,7 @@
 #include "MprisClient.h"
 #include "PrivateBus.h"
 
+#include "app/DesktopLink.h"
 #include "desktop/DesktopStart.h"
 #include "desktop/MprisService.h"
 #include "desktop/PlayerBridge.h"
@@ -92,7 +93,7 @@ void TestMpris::init()
     m_session = std::make_unique<AppSession>();
     m_recorder = std::make_unique<ModalRecorder>();
     m_session->startup();
-    m_desktop = new DesktopStart(Form1, QString());
+    m_desktop = startdesktop(QString());
     QVERIFY(m_desktop->service());
     QCOMPARE(m_desktop->service()->busName(), MprisService::kBusName);
     m_client = std::make_unique<MprisClient>(m_bus->connect(QStringLiteral("client")),
