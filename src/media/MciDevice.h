@@ -5,6 +5,7 @@
 
 #include "MciErrors.h"
 #include "MciOptions.h"
+#include "MediaPlan.h"
 
 #include <QString>
 
@@ -94,6 +95,7 @@ private:
     QString m_path;
     qint64 m_length = 0;
     qint64 m_lastPosition = 0;
-    qint64 m_sizeLength = -1; // .RAW and MP3: the length follows from the file alone
+    MediaPlan m_plan; // how the open file plays, from its one probe
+    qint64 m_sizeLength = -1; // the length that the probe found in the file itself
     qint64 m_estimate = 0; // from the bitrate, until GStreamer knows the duration
 };

@@ -1,0 +1,16 @@
+// A MIDI song whose tempo changes, rewritten to one tempo (MidiRetime) into a private temporary
+// file that playbin then reads instead of the song. The one place that calls the rewriting.
+#pragma once
+
+#include <QByteArray>
+
+#include <memory>
+
+class QTemporaryFile;
+
+class RewrittenMidi {
+public:
+    // The rewritten copy; nothing when the song needs no rewriting, cannot be rewritten, or
+    // the copy cannot be written (the song then plays as it is).
+    static std::shared_ptr<QTemporaryFile> write(const QByteArray& song);
+};
