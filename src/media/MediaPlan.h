@@ -51,8 +51,9 @@ struct MediaPlan {
     qint64 lengthMs = -1;
     Samples samples;
     Blocks blocks;
-    // The open file that our own chains read from (the probe's own descriptor).
+    // The file as the probe opened it: every chain reads from it, playbin included.
     std::shared_ptr<FileDescriptor> file;
+    std::uint64_t fileSize = 0;
     // The rewritten song that playbin reads instead of the file.
     std::shared_ptr<QTemporaryFile> copy;
 

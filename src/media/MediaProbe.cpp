@@ -64,6 +64,7 @@ MediaProbe::Result MediaProbe::probe(const QString& path)
     }
     MediaPlan& plan = result.plan;
     plan.file = file;
+    plan.fileSize = std::uint64_t(size);
     if (isRawFile(path)) {
         planRaw(size, plan);
         return result;

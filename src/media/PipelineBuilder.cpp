@@ -31,6 +31,27 @@ void forEachChild(GstBin* bin, const std::function<void(GstElement*)>& visit)
     g_value_unset(&item);
 }
 
+// playbin reads the file through the probe's open descriptor: its own file source would open
+// the file again for each query that comes before it starts, three opens a preroll.
+struct FileFeed {
+    std::shared_ptr<const FileDescriptor> file;
+    std::uint64_t size = 0;
+};
+
+// On the thread that brings playbin up, as it makes its source for "appsrc://".
+void feedSource(GstElement*, GstElement* source, gpointer data)
+{
+    if (!GST_IS_APP_SRC(source))
+        return;
+    const auto* feed = static_cast<const FileFeed*>(data);
+    WavSource::attach(GST_APP_SRC(source), feed->file, {0, feed->size, 0, 0, 0});
+}
+
+void dropFeed(gpointer data, GClosure*)
+{
+    delete static_cast<FileFeed*>(data);
+}
+
 GstRef<GstElement> make(const char* factory)
 {
     return adoptFloating(gst_element_factory_make(factory, nullptr));
@@ -69,9 +90,12 @@ PipelineBuilder::Built PipelineBuilder::build(const QString& path, const MediaPl
     const bool rewritten = plan.chain == MediaPlan::Chain::RewrittenMidi && plan.copy;
     if (rewritten)
         built.copy = plan.copy;
-    if (videoSink)
-        built.pipeline = buildPlaybin(rewritten ? plan.copy->fileName() : path, built,
-                                      videoSink.get());
+    if (!videoSink)
+        return built;
+    built.pipeline = buildPlaybin(rewritten ? plan.copy->fileName() : path, built,
+                                  videoSink.get());
+    if (built.pipeline && !rewritten && plan.file && plan.file->isValid())
+        readThroughProbe(built.pipeline.get(), plan);
     return built;
 }
 
@@ -131,6 +155,13 @@ GstRef<GstElement> PipelineBuilder::buildPlaybin(const QString& path, Built& bui
     g_object_set(playbin.get(), "uri", uri.get(), "audio-sink", built.audioSink.get(),
                  "video-sink", videoSink, nullptr);
     return playbin;
+}
+
+void PipelineBuilder::readThroughProbe(GstElement* playbin, const MediaPlan& plan)
+{
+    g_object_set(playbin, "uri", "appsrc://", nullptr);
+    g_signal_connect_data(playbin, "source-setup", G_CALLBACK(feedSource),
+                          new FileFeed{plan.file, plan.fileSize}, dropFeed, GConnectFlags(0));
 }
 
 GstRef<GstElement> PipelineBuilder::buildOwnChain(const MediaPlan& plan, GstElement* audioSink)

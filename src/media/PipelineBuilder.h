@@ -50,6 +50,7 @@ private:
                                                       bool pictures);
     static media::GstRef<GstElement> buildPlaybin(const QString& path, Built& built,
                                                    GstElement* videoSink);
+    static void readThroughProbe(GstElement* playbin, const MediaPlan& plan);
     static media::GstRef<GstElement> buildOwnChain(const MediaPlan& plan,
                                                     GstElement* audioSink);
     static media::GstRef<GstElement> buildSamples(const MediaPlan& plan, GstElement* audioSink);
