@@ -1,6 +1,6 @@
-// Serves the sound data of a WAVE (or .RAW) file, and nothing else, to an appsrc, in one of two
-// ways:
-// - bytes: random access in byte format; the parser after it sees headerless samples.
+// Serves bytes of an open file to an appsrc, in one of two ways:
+// - bytes: random access in byte format (pull mode too): a WAV's sound data alone, so that the
+//   parser after it sees headerless samples as in a .RAW file; or a whole file for playbin.
 // - blocks: one compressed block (ADPCM) a buffer in time format, each stamped from the samples
 //   that the blocks before it hold, so that the decoder after it plays at the true speed
 //   whatever the header's byte rate says, and a seek lands on the block that holds the time.
