@@ -201,7 +201,7 @@ void MciDevice::release()
 
 bool MciDevice::start(const QString& path)
 {
-    Launch launched = launch(path);
+    Launch launched = launch(path, m_plan.likelyMovie);
     if (launched.outcome.code != MciCode::Ok) {
         m_plan = {};
         setResult(launched.outcome.code, launched.outcome.text);
@@ -274,7 +274,7 @@ bool MciDevice::recover()
     // library shares one connection among the sinks of a process, and a dead one would be
     // handed to the new sink.
     m_session->changeState(GST_STATE_NULL, 0);
-    Launch launched = launch(m_path);
+    Launch launched = launch(m_path, m_hasVideo);
     if (launched.outcome.code != MciCode::Ok) {
         setResult(launched.outcome.code, launched.outcome.text);
         return false;

@@ -57,6 +57,10 @@ struct MediaPlan {
     // The rewritten song that playbin reads instead of the file.
     std::shared_ptr<QTemporaryFile> copy;
 
+    // A movie container (AVI, QuickTime): built with the platform's video sink and a window
+    // at once, instead of a first preroll with the pictures held back.
+    bool likelyMovie = false;
+
     // A chain of our own: sound only, no playbin.
     bool ownChain() const { return chain == Chain::Pcm || chain == Chain::AdpcmBlocks; }
 };

@@ -72,11 +72,21 @@ MediaProbe::Result MediaProbe::probe(const QString& path)
     const QByteArray head = readHead(*file, std::min(size, kHeadBytes));
     if (planWav(head, size, result))
         return result;
+    plan.likelyMovie = isMovieContainer(head);
     if (head.startsWith("MThd"))
         planMidi(head, size, plan);
-    else
+    else if (!plan.likelyMovie)
         planMpegLength(size, plan);
     return result;
+}
+
+// AVI, and QuickTime by the atom that opens it. ASF is left out: most of it (WMA) is sound.
+bool MediaProbe::isMovieContainer(const QByteArray& head)
+{
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "AVI ")
+        return true;
+    const QByteArray atom = head.mid(4, 4);
+    return atom == "ftyp" || atom == "moov" || atom == "mdat" || atom == "wide";
 }
 
 void MediaProbe::planRaw(qint64 size, MediaPlan& plan)

@@ -37,5 +37,6 @@ private:
     static void planRaw(qint64 size, MediaPlan& plan);
     static bool planWav(const QByteArray& head, qint64 size, Result& result);
     static void planMidi(const QByteArray& head, qint64 size, MediaPlan& plan);
+    static bool isMovieContainer(const QByteArray& head);
     static void planMpegLength(qint64 size, MediaPlan& plan);
 };
