@@ -59,13 +59,15 @@ bool MciDevice::open(const QString& path)
     m_plan = {};
     if (scripted())
         return false;
+    // The probe (and a song's rewriting) counts against the open's bound, as the preroll does.
+    const QDeadlineTimer deadline(m_options.openBoundMs);
     MediaProbe::Result probed = MediaProbe::probe(path);
     if (probed.code != MciCode::Ok) {
         setResult(probed.code, probed.text);
         return false;
     }
     m_plan = std::move(probed.plan);
-    return start(path);
+    return start(path, deadline);
 }
 
 void MciDevice::close()
@@ -199,9 +201,9 @@ void MciDevice::release()
     m_sizeLength = -1;
 }
 
-bool MciDevice::start(const QString& path)
+bool MciDevice::start(const QString& path, QDeadlineTimer deadline)
 {
-    Launch launched = launch(path, m_plan.likelyMovie);
+    Launch launched = launch(path, m_plan.likelyMovie, deadline);
     if (launched.outcome.code != MciCode::Ok) {
         m_plan = {};
         setResult(launched.outcome.code, launched.outcome.text);
@@ -213,7 +215,7 @@ bool MciDevice::start(const QString& path)
 }
 
 // A new pipeline for the file, prerolled; on failure it is gone again.
-MciDevice::Launch MciDevice::launch(const QString& path, bool pictures)
+MciDevice::Launch MciDevice::launch(const QString& path, bool pictures, QDeadlineTimer deadline)
 {
     Launch launched;
     PipelineBuilder::Built built = PipelineBuilder::build(path, m_plan, m_options, pictures);
@@ -227,7 +229,8 @@ MciDevice::Launch MciDevice::launch(const QString& path, bool pictures)
         launched.window = std::make_unique<VideoWindow>(QFileInfo(path).fileName());
         launched.session->useVideoWindow(launched.window->handle());
     }
-    launched.outcome = prepare(*launched.session, m_options.openBoundMs);
+    launched.outcome =
+        prepare(*launched.session, int(std::max<qint64>(1, deadline.remainingTime())));
     if (launched.outcome.code != MciCode::Ok) {
         retire(std::move(launched.session), std::move(launched.window));
         return launched;
@@ -235,7 +238,7 @@ MciDevice::Launch MciDevice::launch(const QString& path, bool pictures)
     // A movie: now it gets the platform's video sink and a window to draw in.
     if (launched.session->picturesHeldBack() && launched.session->streamCount("n-video") > 0) {
         retire(std::move(launched.session), std::move(launched.window));
-        return launch(path, true);
+        return launch(path, true, deadline);
     }
     return launched;
 }
@@ -274,7 +277,7 @@ bool MciDevice::recover()
     // library shares one connection among the sinks of a process, and a dead one would be
     // handed to the new sink.
     m_session->changeState(GST_STATE_NULL, 0);
-    Launch launched = launch(m_path, m_hasVideo);
+    Launch launched = launch(m_path, m_hasVideo, QDeadlineTimer(m_options.openBoundMs));
     if (launched.outcome.code != MciCode::Ok) {
         setResult(launched.outcome.code, launched.outcome.text);
         return false;

@@ -7,6 +7,7 @@
 #include "MciOptions.h"
 #include "MediaPlan.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <functional>
@@ -64,8 +65,8 @@ private:
     bool scripted();
     void setResult(MciCode code, const QString& text = {});
     void release();
-    bool start(const QString& path);
-    Launch launch(const QString& path, bool pictures = false);
+    bool start(const QString& path, QDeadlineTimer deadline);
+    Launch launch(const QString& path, bool pictures, QDeadlineTimer deadline);
     void adopt(Launch launched, const QString& path);
     bool recover();
     void retire(std::unique_ptr<DeviceSession> session, std::unique_ptr<VideoWindow> window);
