@@ -8,17 +8,17 @@ namespace {
 const std::array<WorkaroundInfo, 5> kTable{{
     {Workaround::OddWavData, "odd-wav-data",
      "wavparse ends a WAV whose data chunk has an odd size before its first sample, "
-     "without an error", "1.22", {0, 0}},
+     "without an error", "1.22", {1, 26}},
     {Workaround::MonoAdpcmStamps, "mono-adpcm-stamps",
-     "wavparse stamps mono Microsoft and IMA ADPCM at twice its speed", "1.22", {0, 0}},
+     "wavparse stamps mono Microsoft and IMA ADPCM at twice its speed", "1.22", {1, 26}},
     {Workaround::MidiTempo, "midi-tempo",
-     "midiparse times every event of a song by the tempo in force last", "1.22", {0, 0}},
+     "midiparse times every event of a song by the tempo in force last", "1.22", {1, 26}},
     {Workaround::SilentDemuxer, "silent-demuxer",
      "decodebin drops the error of a demuxer that fails while it is brought up, so a cut "
-     "file never prerolls", "1.22", {0, 0}},
+     "file never prerolls", "1.22, 1.26", {0, 0}},
     {Workaround::AutoSinkProbing, "auto-sink-probing",
      "autovideosink tries the DRM sink, which waits for a graphics device, when no window "
-     "sink opens", "1.22", {0, 0}},
+     "sink opens", "1.22, 1.26", {0, 0}},
 }};
 
 bool olderThan(GstRelease release)
