@@ -1,19 +1,59 @@
-// The MIDI rewriting on any bytes: what it writes is a song with one tempo, which needs no
-// rewriting again, and it keeps the number of tracks.
+// The MIDI rewriting on any bytes: nothing is written unless the song is rewritten; what it
+// writes is a whole file of track chunks with the same number of tracks and one tempo, which
+// needs no rewriting again and lasts as long as the song did.
 #include "MidiRetime.h"
 
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+std::uint32_t be(const std::uint8_t* at, int bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = value << 8 | at[i];
+    return value;
+}
+
+// The chunks after the header fill the file exactly, and each is a track.
+bool wholeTracks(const std::vector<std::uint8_t>& song, std::uint32_t tracks)
+{
+    std::size_t at = 14;
+    std::uint32_t count = 0;
+    while (song.size() - at >= 8 && std::memcmp(song.data() + at, "MTrk", 4) == 0) {
+        at += 8 + std::size_t(be(song.data() + at + 4, 4));
+        ++count;
+    }
+    return at == song.size() && count == tracks;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::optional<std::vector<std::uint8_t>> song = midi::retime(data, size);
-    if (!song)
+    std::vector<std::uint8_t> song;
+    const midi::RetimeResult result =
+        midi::retime(data, size, [&song](const std::uint8_t* bytes, std::size_t n) {
+            song.insert(song.end(), bytes, bytes + n);
+            return true;
+        });
+    if (result.outcome != midi::Outcome::Rewritten) {
+        if (!song.empty() || (result.outcome == midi::Outcome::Refused) == result.reason.empty())
+            std::abort();
         return 0;
-    if (song->size() < 14 || std::memcmp(song->data(), "MThd", 4) != 0 ||
-        std::memcmp(song->data() + 10, data + 10, 2) != 0)
+    }
+    if (song.size() < 14 || std::memcmp(song.data(), "MThd", 4) != 0 ||
+        std::memcmp(song.data() + 10, data + 10, 2) != 0 ||
+        !wholeTracks(song, be(data + 10, 2)))
         std::abort();
-    if (midi::retime(song->data(), song->size()))
+    const midi::RetimeResult again =
+        midi::retime(song.data(), song.size(), [](const std::uint8_t*, std::size_t) {
+            return false;
+        });
+    if (again.outcome != midi::Outcome::NotNeeded)
         std::abort(); // a rewritten song still changed its tempo
+    if (std::llabs(again.lengthMs - result.lengthMs) > 1)
+        std::abort(); // the song's events moved in time
     return 0;
 }

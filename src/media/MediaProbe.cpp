@@ -118,9 +118,13 @@ bool MediaProbe::planWav(const QByteArray& head, qint64 size, Result& result)
     return true;
 }
 
+// A song timed in frames (SMPTE division, the high bit of the header's division) is rewritten
+// whatever the release: the parser refuses that time. One in metrical time only where the
+// parser still times it by its last tempo.
 void MediaProbe::planMidi(const QByteArray& head, qint64 size, MediaPlan& plan)
 {
-    if (size > kLargestSong || !GstWorkarounds::needed(Workaround::MidiTempo))
+    const bool frames = head.size() >= 14 && (std::uint8_t(head[12]) & 0x80) != 0;
+    if (size > kLargestSong || (!frames && !GstWorkarounds::needed(Workaround::MidiTempo)))
         return;
     QByteArray song = head;
     if (size > head.size()) {

@@ -1,297 +1,316 @@
 #include "MidiRetime.h"
 
+#include "MidiTempoMap.h"
+#include "MidiTrack.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace midi {
 namespace {
 
-constexpr std::size_t kMaxEvents = 4'000'000; // far beyond any song; bounds the memory used
-constexpr std::uint8_t kMeta = 0xFF;
-constexpr std::uint8_t kTempo = 0x51;
-constexpr std::uint8_t kEndOfTrack = 0x2F;
-constexpr std::uint32_t kDefaultTempoUs = 500000; // 120 beats a minute, until a tempo event
+const char* const kNotMidi = "The file is not a MIDI file.";
+const char* const kBadHeader = "The MIDI file's header is damaged.";
+const char* const kUnknownFormat = "The MIDI file is of an unknown format.";
+const char* const kMissingTracks = "The MIDI file has fewer tracks than its header says.";
+const char* const kBadTrack = "A track of the MIDI file is damaged.";
+const char* const kTooLong = "The MIDI song is too long to play.";
+const char* const kTookTooLong = "Preparing the MIDI file took too long.";
+const char* const kNotWritten = "The rewritten MIDI file could not be written.";
 
-struct Event {
-    std::uint64_t tick; // absolute, in the file's own ticks
-    std::vector<std::uint8_t> bytes; // with its status byte, never running status
+constexpr std::uint32_t kLongestDelta = 0x0FFFFFFF; // the largest variable-length number
+constexpr std::uint64_t kUsPerTick = kFixedTempoUs / kFixedDivision;
+
+struct Span {
+    const std::uint8_t* bytes;
+    std::size_t size;
 };
 
-struct TempoChange {
-    std::uint64_t tick;
-    std::uint32_t usPerQuarter;
+struct Song {
+    std::uint32_t format = 0;
+    std::uint32_t trackCount = 0;
+    Timebase base;
+    std::vector<Span> tracks;
+    TempoMap tempos;
+    std::uint64_t lastTick = 0;
 };
 
-class Reader {
+std::uint32_t readBe(const std::uint8_t* at, int bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = value << 8 | at[i];
+    return value;
+}
+
+// Asks the caller whether to give up once in a few thousand events: often enough to stop
+// within milliseconds, rarely enough to cost nothing.
+class Budget {
 public:
-    Reader(const std::uint8_t* bytes, std::size_t size) : m_at(bytes), m_end(bytes + size) {}
-
-    std::size_t left() const { return std::size_t(m_end - m_at); }
-    bool done() const { return m_at >= m_end; }
-    const std::uint8_t* at() const { return m_at; }
-
-    bool byte(std::uint8_t& out)
+    explicit Budget(const GiveUp& giveUp) : m_giveUp(giveUp) {}
+    bool spent()
     {
-        if (done())
-            return false;
-        out = *m_at++;
-        return true;
-    }
-    bool peek(std::uint8_t& out) const
-    {
-        if (done())
-            return false;
-        out = *m_at;
-        return true;
-    }
-    bool skip(std::size_t n)
-    {
-        if (left() < n)
-            return false;
-        m_at += n;
-        return true;
-    }
-    bool be(int n, std::uint32_t& out)
-    {
-        if (left() < std::size_t(n))
-            return false;
-        out = 0;
-        for (int i = 0; i < n; ++i)
-            out = out << 8 | *m_at++;
-        return true;
-    }
-    // A variable-length number: seven bits a byte, at most four bytes.
-    bool varLength(std::uint32_t& out)
-    {
-        out = 0;
-        for (int i = 0; i < 4; ++i) {
-            std::uint8_t b = 0;
-            if (!byte(b))
-                return false;
-            out = out << 7 | (b & 0x7F);
-            if (!(b & 0x80))
-                return true;
-        }
-        return false;
+        if (m_spent || !m_giveUp || ++m_events % 4096 != 0)
+            return m_spent;
+        m_spent = m_giveUp();
+        return m_spent;
     }
 
 private:
-    const std::uint8_t* m_at;
-    const std::uint8_t* m_end;
+    const GiveUp& m_giveUp;
+    std::uint64_t m_events = 0;
+    bool m_spent = false;
 };
 
-int dataBytes(std::uint8_t status)
-{
-    const std::uint8_t kind = status & 0xF0;
-    return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-}
-
-// One track's events, each written out with its own status byte.
-bool readTrack(Reader track, std::vector<Event>& events, std::vector<TempoChange>& tempos,
-               std::size_t& total)
-{
-    std::uint64_t tick = 0;
-    std::uint8_t running = 0;
-    while (!track.done()) {
-        std::uint32_t delta = 0;
-        if (!track.varLength(delta) || ++total > kMaxEvents)
-            return false;
-        tick += delta;
-        std::uint8_t status = 0;
-        if (!track.peek(status))
-            return false;
-        if (status & 0x80)
-            track.skip(1);
-        else if (running)
-            status = running; // running status: the data byte stays for below
-        else
-            return false;
-        Event event{tick, {status}};
-        if (status == kMeta) {
-            std::uint8_t type = 0;
-            std::uint32_t length = 0;
-            const std::uint8_t* start = track.at();
-            if (!track.byte(type) || !track.varLength(length) || !track.skip(length))
-                return false;
-            event.bytes.insert(event.bytes.end(), start, track.at());
-            if (type == kTempo && length == 3) {
-                const std::uint8_t* value = track.at() - 3;
-                tempos.push_back({tick, std::uint32_t(value[0]) << 16 |
-                                            std::uint32_t(value[1]) << 8 | value[2]});
-            }
-            events.push_back(std::move(event));
-            if (type == kEndOfTrack)
-                return true;
-            continue;
-        }
-        if (status == 0xF0 || status == 0xF7) {
-            std::uint32_t length = 0;
-            const std::uint8_t* start = track.at();
-            if (!track.varLength(length) || !track.skip(length))
-                return false;
-            event.bytes.insert(event.bytes.end(), start, track.at());
-            running = 0;
-            events.push_back(std::move(event));
-            continue;
-        }
-        if (status >= 0xF0) // system common and real-time messages have no place in a file
-            return false;
-        running = status;
-        for (int i = 0; i < dataBytes(status); ++i) {
-            std::uint8_t data = 0;
-            if (!track.byte(data) || (data & 0x80))
-                return false;
-            event.bytes.push_back(data);
-        }
-        events.push_back(std::move(event));
-    }
-    return true; // a track without its end marker: one is added when written
-}
-
-// Real time of every tick, from the tempo changes in force.
-class TempoMap {
+// Bytes on their way to the caller's writer in blocks; with no writer it only counts them,
+// which gives a track chunk's length before the chunk is written.
+class Output {
 public:
-    TempoMap(std::vector<TempoChange> changes, std::uint32_t division) : m_division(division)
+    explicit Output(const ByteWriter* write) : m_write(write)
     {
-        std::stable_sort(changes.begin(), changes.end(),
-                         [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
-        std::uint64_t tick = 0;
-        long double us = 0;
-        std::uint32_t tempo = kDefaultTempoUs;
-        for (const TempoChange& change : changes) {
-            m_changes = m_changes || (change.tick > 0 && change.usPerQuarter != tempo);
-            us += (long double)(change.tick - tick) * tempo / m_division;
-            tick = change.tick;
-            tempo = change.usPerQuarter;
-            m_points.push_back({tick, us, tempo});
+        if (m_write)
+            m_buffer.resize(kBlock);
+    }
+    void put(const std::uint8_t* bytes, std::size_t size)
+    {
+        m_count += size;
+        if (!m_write || m_failed)
+            return;
+        if (m_used + size > kBlock)
+            flush();
+        if (size > kBlock) {
+            m_failed = !(*m_write)(bytes, size);
+            return;
         }
+        std::memcpy(m_buffer.data() + m_used, bytes, size);
+        m_used += size;
     }
-
-    // True when the tempo in force changes after the start.
-    bool changes() const { return m_changes; }
-
-    long double microseconds(std::uint64_t tick) const
+    void putBe(std::uint32_t value, int bytes)
     {
-        auto after = std::upper_bound(m_points.begin(), m_points.end(), tick,
-                                      [](std::uint64_t t, const Point& p) { return t < p.tick; });
-        if (after == m_points.begin())
-            return (long double)tick * kDefaultTempoUs / m_division;
-        const Point& p = *(after - 1);
-        return p.us + (long double)(tick - p.tick) * p.tempo / m_division;
+        std::uint8_t out[4];
+        for (int i = 0; i < bytes; ++i)
+            out[i] = std::uint8_t(value >> (8 * (bytes - 1 - i)));
+        put(out, std::size_t(bytes));
     }
+    void putVarLength(std::uint32_t value)
+    {
+        std::uint8_t out[5];
+        int n = 5;
+        out[--n] = value & 0x7F;
+        while (value >>= 7)
+            out[--n] = std::uint8_t((value & 0x7F) | 0x80);
+        put(out + n, std::size_t(5 - n));
+    }
+    bool flush()
+    {
+        if (m_write && !m_failed && m_used > 0)
+            m_failed = !(*m_write)(m_buffer.data(), m_used);
+        m_used = 0;
+        return !m_failed;
+    }
+    std::uint64_t count() const { return m_count; }
+    bool failed() const { return m_failed; }
 
 private:
-    struct Point {
-        std::uint64_t tick;
-        long double us;
-        std::uint32_t tempo;
-    };
-    std::uint32_t m_division;
-    std::vector<Point> m_points;
-    bool m_changes = false;
+    static constexpr std::size_t kBlock = 64 * 1024;
+    const ByteWriter* m_write;
+    std::vector<std::uint8_t> m_buffer;
+    std::size_t m_used = 0;
+    std::uint64_t m_count = 0;
+    bool m_failed = false;
 };
 
-void putBe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
+RetimeResult refused(const char* reason)
 {
-    for (int i = bytes - 1; i >= 0; --i)
-        out.push_back(std::uint8_t(value >> (8 * i)));
+    return {Outcome::Refused, reason, -1};
 }
 
-void putVarLength(std::vector<std::uint8_t>& out, std::uint32_t value)
+// The header chunk; the division is checked once the format is known to need it.
+const char* readHeader(const std::uint8_t* bytes, std::size_t size, Song& song,
+                       std::size_t& at)
 {
-    std::uint8_t groups[5];
-    int n = 0;
-    do {
-        groups[n++] = value & 0x7F;
-        value >>= 7;
-    } while (value > 0);
-    while (n-- > 0)
-        out.push_back(std::uint8_t(groups[n] | (n > 0 ? 0x80 : 0)));
+    if (size < 4 || std::memcmp(bytes, "MThd", 4) != 0)
+        return kNotMidi;
+    if (size < 14)
+        return kBadHeader;
+    const std::uint32_t length = readBe(bytes + 4, 4);
+    if (length < 6 || length > size - 8)
+        return kBadHeader;
+    song.format = readBe(bytes + 8, 2);
+    song.trackCount = readBe(bytes + 10, 2);
+    at = 8 + std::size_t(length);
+    if (song.format > 2)
+        return kUnknownFormat;
+    if (song.trackCount == 0 || !song.base.read(std::uint16_t(readBe(bytes + 12, 2))))
+        return kBadHeader;
+    return nullptr;
 }
 
-bool isTempo(const Event& e)
+// The track chunks, as many as the header says; chunks of other kinds are stepped over, as
+// the standard says.
+const char* findTracks(const std::uint8_t* bytes, std::size_t size, std::size_t at, Song& song)
 {
-    return e.bytes.size() >= 2 && e.bytes[0] == kMeta && e.bytes[1] == kTempo;
-}
-
-bool isEnd(const Event& e)
-{
-    return e.bytes.size() >= 2 && e.bytes[0] == kMeta && e.bytes[1] == kEndOfTrack;
-}
-
-void writeTrack(std::vector<std::uint8_t>& out, const std::vector<Event>& events,
-                const TempoMap& map, bool first)
-{
-    std::vector<std::uint8_t> body;
-    if (first) { // the one tempo of the rewritten file
-        body.insert(body.end(), {0x00, kMeta, kTempo, 0x03});
-        putBe(body, kFixedTempoUs, 3);
+    song.tracks.reserve(song.trackCount);
+    while (song.tracks.size() < song.trackCount && size - at >= 8) {
+        const std::uint32_t length = readBe(bytes + at + 4, 4);
+        if (length > size - at - 8)
+            return kBadTrack;
+        if (std::memcmp(bytes + at, "MTrk", 4) == 0)
+            song.tracks.push_back({bytes + at + 8, length});
+        at += 8 + std::size_t(length);
     }
-    const long double usPerTick = (long double)kFixedTempoUs / kFixedDivision;
-    std::uint64_t last = 0;
+    return song.tracks.size() == song.trackCount ? nullptr : kMissingTracks;
+}
+
+// The first pass over a track: every event must read, and its tempo events go to the map.
+const char* scanTrack(const Span& track, Song& song, Budget& budget)
+{
+    TrackReader reader(track.bytes, track.size);
+    TrackEvent event;
+    TrackReader::Step step;
+    while ((step = reader.next(event)) == TrackReader::Step::Event) {
+        if (budget.spent())
+            return kTookTooLong;
+        if (event.tick > kLastTick)
+            return kTooLong;
+        if (event.isTempo() && event.tempoUs() > 0)
+            song.tempos.add(event.tick, event.tempoUs());
+        song.lastTick = std::max(song.lastTick, event.tick);
+    }
+    return step == TrackReader::Step::Finished ? nullptr : kBadTrack;
+}
+
+// A gap longer than one delta can say (7 hours at 100 µs a tick) is bridged by empty text
+// events, so that no event moves.
+void putDelta(Output& out, std::uint64_t delta)
+{
+    static const std::uint8_t kEmptyText[] = {kMeta, 0x01, 0x00};
+    for (; delta > kLongestDelta; delta -= kLongestDelta) {
+        out.putVarLength(kLongestDelta);
+        out.put(kEmptyText, sizeof kEmptyText);
+    }
+    out.putVarLength(std::uint32_t(delta));
+}
+
+// A track's events at their new ticks, its tempo events left out; the first track begins
+// with the one fixed tempo. Stops at once when the caller gives up or a write fails.
+const char* putEvents(const Span& track, const Song& song, bool first, Output& out, Budget& budget)
+{
+    if (first) {
+        static const std::uint8_t kTempoEvent[] = {0x00, kMeta, kTempo, 0x03};
+        out.put(kTempoEvent, sizeof kTempoEvent);
+        out.putBe(kFixedTempoUs, 3);
+    }
+    TempoClock clock(song.tempos, song.base);
+    TrackReader reader(track.bytes, track.size);
+    TrackEvent event;
+    std::uint64_t last = 0; // the new tick of the last event written
+    std::uint64_t now = 0;
     bool ended = false;
-    for (const Event& e : events) {
-        if (isTempo(e))
+    while (reader.next(event) == TrackReader::Step::Event) {
+        if (budget.spent())
+            return kTookTooLong;
+        if (out.failed())
+            return kNotWritten;
+        now = roundedUnits(clock.at(event.tick), clock.denominator(), kUsPerTick);
+        if (event.isTempo())
             continue;
-        const auto now = std::uint64_t(map.microseconds(e.tick) / usPerTick + 0.5L);
-        const std::uint64_t delta = std::min<std::uint64_t>(now - std::min(now, last), 0x0FFFFFFF);
-        last += delta;
-        putVarLength(body, std::uint32_t(delta));
-        body.insert(body.end(), e.bytes.begin(), e.bytes.end());
-        if (isEnd(e)) {
-            ended = true;
-            break;
-        }
+        putDelta(out, now - std::min(now, last));
+        last = std::max(now, last);
+        out.put(&event.status, 1);
+        out.put(event.body, event.bodySize);
+        ended = event.isEnd();
     }
-    if (!ended)
-        body.insert(body.end(), {0x00, kMeta, kEndOfTrack, 0x00});
-    out.insert(out.end(), {'M', 'T', 'r', 'k'});
-    putBe(out, std::uint32_t(body.size()), 4);
-    out.insert(out.end(), body.begin(), body.end());
+    if (!ended) { // the added end marker keeps the track as long as it was
+        static const std::uint8_t kEnd[] = {kMeta, kEndOfTrack, 0x00};
+        putDelta(out, now - std::min(now, last));
+        out.put(kEnd, sizeof kEnd);
+    }
+    return nullptr;
+}
+
+// A track chunk: its length, counted by a dry run, then its events.
+const char* writeTrack(const Span& track, const Song& song, bool first, Output& out,
+                       Budget& budget)
+{
+    Output counter(nullptr);
+    if (const char* why = putEvents(track, song, first, counter, budget))
+        return why;
+    if (counter.count() > 0xFFFFFFFFu)
+        return kTooLong;
+    static const std::uint8_t kId[] = {'M', 'T', 'r', 'k'};
+    out.put(kId, sizeof kId);
+    out.putBe(std::uint32_t(counter.count()), 4);
+    return putEvents(track, song, first, out, budget);
+}
+
+const char* writeSong(const Song& song, const ByteWriter& write, Budget& budget)
+{
+    Output out(&write);
+    static const std::uint8_t kHeader[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6};
+    out.put(kHeader, sizeof kHeader);
+    out.putBe(song.format, 2);
+    out.putBe(song.trackCount, 2);
+    out.putBe(kFixedDivision, 2);
+    for (std::size_t i = 0; i < song.tracks.size(); ++i) {
+        if (const char* why = writeTrack(song.tracks[i], song, i == 0, out, budget))
+            return why;
+        if (!out.flush())
+            return kNotWritten;
+    }
+    return nullptr;
+}
+
+const char* scanSong(Song& song, Budget& budget)
+{
+    for (const Span& track : song.tracks)
+        if (const char* why = scanTrack(track, song, budget))
+            return why;
+    song.tempos.finish();
+    return nullptr;
+}
+
+std::int64_t lengthMs(const Song& song)
+{
+    TempoClock clock(song.tempos, song.base);
+    return std::int64_t(roundedUnits(clock.at(song.lastTick), clock.denominator(), 1000));
 }
 
 } // namespace
 
+RetimeResult retime(const std::uint8_t* bytes, std::size_t size, const ByteWriter& write,
+                    const GiveUp& giveUp)
+{
+    Song song;
+    std::size_t at = 0;
+    if (const char* why = readHeader(bytes, size, song, at))
+        return refused(why);
+    if (song.format == 2) // independent songs, each with its own tempo: played as they are
+        return {Outcome::NotNeeded, {}, -1};
+    Budget budget(giveUp);
+    if (const char* why = findTracks(bytes, size, at, song))
+        return refused(why);
+    if (const char* why = scanSong(song, budget))
+        return refused(why);
+    const std::int64_t length = lengthMs(song);
+    if (!song.base.frames() && !song.tempos.changes())
+        return {Outcome::NotNeeded, {}, length};
+    if (length > kLongestSongMs)
+        return refused(kTooLong);
+    if (const char* why = writeSong(song, write, budget))
+        return refused(why);
+    return {Outcome::Rewritten, {}, length};
+}
+
 std::optional<std::vector<std::uint8_t>> retime(const std::uint8_t* bytes, std::size_t size)
 {
-    Reader file(bytes, size);
-    std::uint32_t headerLength = 0, format = 0, tracks = 0, division = 0;
-    if (size < 14 || std::memcmp(bytes, "MThd", 4) != 0 || !file.skip(4) ||
-        !file.be(4, headerLength) || headerLength < 6 || !file.be(2, format) ||
-        !file.be(2, tracks) || !file.be(2, division) || !file.skip(headerLength - 6))
+    std::vector<std::uint8_t> out;
+    const RetimeResult result = retime(bytes, size, [&out](const std::uint8_t* b, std::size_t n) {
+        out.insert(out.end(), b, b + n);
+        return true;
+    });
+    if (result.outcome != Outcome::Rewritten)
         return std::nullopt;
-    // Time in frames and subframes has no tempo to change; a file of independent songs (2)
-    // is left as it is.
-    if (format > 1 || tracks == 0 || division == 0 || (division & 0x8000))
-        return std::nullopt;
-    std::vector<std::vector<Event>> events;
-    std::vector<TempoChange> tempos;
-    std::size_t total = 0;
-    while (events.size() < tracks && file.left() >= 8) {
-        const bool isTrack = std::memcmp(file.at(), "MTrk", 4) == 0;
-        std::uint32_t length = 0;
-        file.skip(4);
-        file.be(4, length);
-        const std::uint8_t* body = file.at();
-        if (!file.skip(length))
-            return std::nullopt;
-        if (!isTrack)
-            continue; // chunks of other kinds are stepped over, as the standard says
-        events.emplace_back();
-        if (!readTrack(Reader(body, length), events.back(), tempos, total))
-            return std::nullopt;
-    }
-    if (events.size() != tracks)
-        return std::nullopt;
-    const TempoMap map(std::move(tempos), division);
-    if (!map.changes())
-        return std::nullopt;
-    std::vector<std::uint8_t> out{'M', 'T', 'h', 'd', 0, 0, 0, 6};
-    putBe(out, format, 2);
-    putBe(out, tracks, 2);
-    putBe(out, kFixedDivision, 2);
-    for (std::size_t i = 0; i < events.size(); ++i)
-        writeTrack(out, events[i], map, i == 0);
     return out;
 }
 

@@ -1,13 +1,21 @@
-// Standard MIDI files whose tempo changes part-way. GStreamer 1.22's MIDI parser times every
-// event by the tempo in force last, so such a song plays too fast or too slow before its last
-// change. The player rewrites it first: every event keeps its place in real time, the tempo
-// changes go, and one fixed tempo (a tick of 100 µs) stands at the start. Pure code over bytes:
-// no Qt, no GStreamer, so that the fuzzing build can take it as it is.
+// Standard MIDI files that GStreamer's MIDI parser cannot time right. GStreamer 1.22's parser
+// times every event by the tempo in force last, so a song whose tempo changes part-way plays
+// too fast or too slow before its last change; and it refuses time given in frames (SMPTE
+// division) outright. The player rewrites such a file first: every event keeps its place in
+// real time, the tempo changes go, and one fixed tempo (a tick of 100 µs) stands at the start.
+//
+// The rewriting reads the file's bytes in two passes and keeps no event: the first checks every
+// track and gathers the tempo map, the second writes each track straight out through the
+// caller's writer (a dry run over the track first gives its chunk's length). Besides the bytes
+// it needs the tempo map (8 bytes a tempo event) and a little state per track. Pure code over bytes: no Qt, no GStreamer, so that the fuzzing build
+// can take it as it is.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace midi {
@@ -15,9 +23,35 @@ namespace midi {
 // The tempo every rewritten file runs at, and its ticks per quarter note: 100 µs a tick.
 constexpr std::uint32_t kFixedTempoUs = 1000000;
 constexpr std::uint16_t kFixedDivision = 10000;
+// A song longer than this is refused: no sequencer writes one, and a rewritten tick must fit.
+constexpr std::int64_t kLongestSongMs = 24 * 60 * 60 * 1000;
 
-// The rewritten file, or nothing when the file needs none (no tempo change after its start) or
-// cannot be read as a MIDI file with metrical time (then it is left to the parser as it is).
+enum class Outcome {
+    Rewritten, // the writer was given the whole rewritten file
+    NotNeeded, // the file plays as it is: metrical time with one tempo, or a format 2 file
+    Refused,   // the file cannot be rewritten; `reason` says why
+};
+
+struct RetimeResult {
+    Outcome outcome = Outcome::Refused;
+    // A short sentence for the user when refused, e.g. "A track of the MIDI file is damaged."
+    std::string reason;
+    // The song's length in real time, end markers included; -1 when not known (refused, or
+    // a format 2 file, whose tracks are songs of their own).
+    std::int64_t lengthMs = -1;
+};
+
+// Takes the next bytes of the rewritten file; false stops the rewriting (a full disk).
+using ByteWriter = std::function<bool(const std::uint8_t* bytes, std::size_t size)>;
+// Asked now and then while rewriting: true gives up (the open's time is up).
+using GiveUp = std::function<bool()>;
+
+// Nothing is written unless the outcome is Rewritten, except when the writer or `giveUp`
+// stops the second pass: then the outcome is Refused and what was written is to be thrown away.
+RetimeResult retime(const std::uint8_t* bytes, std::size_t size, const ByteWriter& write,
+                    const GiveUp& giveUp = {});
+
+// The rewritten file as a whole, for small songs; nothing when it was not rewritten.
 std::optional<std::vector<std::uint8_t>> retime(const std::uint8_t* bytes, std::size_t size);
 
 } // namespace midi

@@ -3,8 +3,14 @@
 #include "TMenuItem.h"
 
 #include <QChildEvent>
+#include <QMouseEvent>
 
-TPopupMenu::TPopupMenu(QObject* owner) : TComponent(owner) {}
+#include <utility>
+
+TPopupMenu::TPopupMenu(QObject* owner) : TComponent(owner)
+{
+    m_menu.installEventFilter(this);
+}
 
 void TPopupMenu::Popup(int x, int y)
 {
@@ -25,4 +31,49 @@ void TPopupMenu::childEvent(QChildEvent* event)
         });
     }
     TComponent::childEvent(event);
+}
+
+// A click on an item is handled here, not by QMenu: the button let go over an enabled item
+// that the press went down in the menu chooses it, and a click on a disabled item does nothing,
+// leaving the menu open for another choice. Qt 6.4 behaves so by itself; Qt 6.8 (seen in 6.8.2,
+// under X and offscreen alike) closes the menu at the press, even on an enabled item, so that
+// the release that should choose it never reaches the menu. Presses outside the menu, the
+// pointer's highlighting and the keys stay QMenu's own.
+bool TPopupMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        if (watched == &m_menu)
+            m_pressedInMenu = false;
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+        if (watched == &m_menu)
+            return clickInMenu(event->type(),
+                               static_cast<QMouseEvent*>(event)->position().toPoint());
+        break;
+    default:
+        break;
+    }
+    return TComponent::eventFilter(watched, event);
+}
+
+bool TPopupMenu::clickInMenu(QEvent::Type type, const QPoint& at)
+{
+    if (!m_menu.rect().contains(at))
+        return false;
+    if (type != QEvent::MouseButtonRelease) {
+        m_pressedInMenu = true;
+        return true;
+    }
+    // A release whose press went down elsewhere (the click that opened the menu) chooses nothing.
+    if (!std::exchange(m_pressedInMenu, false))
+        return true;
+    QAction* action = m_menu.actionAt(at);
+    if (action && action->isEnabled() && !action->isSeparator() && !action->menu()) {
+        m_menu.hide();
+        action->trigger();
+    }
+    return true;
 }

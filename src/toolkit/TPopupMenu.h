@@ -3,6 +3,7 @@
 
 #include "TComponent.h"
 
+#include <QEvent>
 #include <QList>
 #include <QMenu>
 
@@ -22,8 +23,12 @@ public:
 
 protected:
     void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool clickInMenu(QEvent::Type type, const QPoint& at);
+
     QMenu m_menu;
+    bool m_pressedInMenu = false;
     QList<TMenuItem*> m_items;
 };

@@ -30,16 +30,30 @@ dpkg-deb -f "$deb" Description | sed -n 2p | grep -q . || fail "no long descript
 depends=$(field Depends)
 echo "Depends: $depends"
 names=$(sed 's/, /\n/g' <<<"$depends" | sed 's/ (.*//')
+# The packages that hold the libraries the player links, as this release names them (Debian 13
+# renamed some, libqt6core6 to libqt6core6t64 for one).
+owner() { # soname -> the installed package that holds it
+  local lib
+  lib=$(ldconfig -p | awk -v so="$1" '$1 == so && /x86-64|64bit/ { print $NF; exit }')
+  lib=$(readlink -f "$lib")
+  # dpkg may know the file by its name before /lib became /usr/lib.
+  { dpkg -S "$lib" 2>/dev/null || dpkg -S "${lib#/usr}"; } | sed 's/:.*//' | head -n1
+}
+libs=()
+for so in libc.so.6 libstdc++.so.6 libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6 \
+          libgstreamer-1.0.so.0 libgstpbutils-1.0.so.0; do
+  libs+=("$(owner "$so")")
+done
+echo "library packages of this release: ${libs[*]}"
 # From dpkg-shlibdeps (with versions) and from the run-time list.
-for pkg in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libgstreamer1.0-0 \
-           libgstreamer-plugins-base1.0-0 \
+for pkg in "${libs[@]}" \
            qt6-qpa-plugins gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
            gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav \
            gstreamer1.0-x gstreamer1.0-pulseaudio timgm6mb-soundfont fonts-dejavu-core \
            fonts-comic-neue; do
   grep -qxF "$pkg" <<<"$names" || fail "Depends lacks $pkg"
 done
-grep -Eq "libqt6widgets6 \(>= [0-9]" <<<"$depends" || fail "no shlibs versions in Depends"
+grep -Eq "${libs[4]} \(>= [0-9]" <<<"$depends" || fail "no shlibs versions in Depends"
 
 step "files"
 dpkg-deb -c "$deb" | tee "$out/contents.txt"

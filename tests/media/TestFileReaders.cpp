@@ -1,9 +1,7 @@
 // The player's own readers of file bytes: the WAVE header reader on headers as writers of every
 // kind leave them, the MP3 length walk, which must stay bounded on a long file and must not
-// fall over when the file changes while it reads, and the rewriting of MIDI songs whose tempo
-// changes.
+// fall over when the file changes while it reads.
 #include "MediaFixtures.h"
-#include "media/MidiRetime.h"
 #include "media/MpegAudioLength.h"
 #include "media/WavHeader.h"
 
@@ -52,67 +50,6 @@ QByteArray extensible(int subTag, int channels, int rate, int bits)
 QByteArray riff(const QByteArray& chunks)
 {
     return "RIFF" + le(quint32(chunks.size() + 4), 4) + "WAVE" + chunks;
-}
-
-QByteArray be(quint32 value, int bytes)
-{
-    QByteArray out;
-    for (int i = bytes - 1; i >= 0; --i)
-        out.append(char((value >> (8 * i)) & 0xFF));
-    return out;
-}
-
-QByteArray midiHeader(int format, int tracks, int division)
-{
-    return "MThd" + be(6, 4) + be(quint32(format), 2) + be(quint32(tracks), 2) +
-           be(quint32(division), 2);
-}
-
-QByteArray midiTrack(const QByteArray& events)
-{
-    return "MTrk" + be(quint32(events.size()), 4) + events;
-}
-
-QByteArray tempo(quint32 usPerQuarter)
-{
-    return QByteArray("\xFF\x51\x03", 3) + be(usPerQuarter, 3);
-}
-
-const QByteArray kEnd("\x00\xFF\x2F\x00", 4);
-
-// Each track of a rewritten song as "time:status" words, the time in its 100 µs ticks.
-QStringList midiEvents(const std::vector<std::uint8_t>& song)
-{
-    QStringList tracks;
-    std::size_t at = 14;
-    while (at + 8 <= song.size()) {
-        const std::size_t end = at + 8 + (std::size_t(song[at + 4]) << 24 |
-                                          std::size_t(song[at + 5]) << 16 |
-                                          std::size_t(song[at + 6]) << 8 | song[at + 7]);
-        QStringList words;
-        quint64 time = 0;
-        for (at += 8; at < end;) {
-            quint32 delta = 0;
-            do
-                delta = delta << 7 | (song[at] & 0x7F);
-            while (song[at++] & 0x80);
-            time += delta;
-            const std::uint8_t status = song[at++];
-            words << QStringLiteral("%1:%2").arg(time).arg(status, 2, 16, QLatin1Char('0'));
-            std::size_t length = 0;
-            if (status == 0xFF) {
-                at++; // the meta type; its length is below 128 in these songs
-                length = song[at++];
-            } else if (status == 0xF0 || status == 0xF7) {
-                length = song[at++]; // below 128 in these songs too
-            } else {
-                length = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
-            }
-            at += length;
-        }
-        tracks << words.join(QLatin1Char(' '));
-    }
-    return tracks;
 }
 
 std::optional<WavHeader> read(const QByteArray& bytes, qint64 fileSize = -1)
@@ -270,76 +207,6 @@ private Q_SLOTS:
         done = true;
         changer.join();
         qInfo("%d of 200 walks gave a length", lengths);
-    }
-
-    // Division 480: a quarter note is 480 ticks, 0.5 s at the starting 120 beats a minute.
-    void midiRetime_data()
-    {
-        QTest::addColumn<QByteArray>("song");
-        QTest::addColumn<QStringList>("tracks"); // empty: the song is left as it is
-        const QByteArray notes = QByteArray("\x00\x90\x3C\x40"      // on at 0
-                                            "\x83\x60\x3C\x00"      // running status, 480
-                                            "\x83\x60\xC0\x05",     // program change, 960
-                                            12);
-        QTest::newRow("type 0, faster half-way")
-            << midiHeader(0, 1, 480) +
-                   midiTrack(notes + QByteArray("\x00", 1) + tempo(250000) +
-                             QByteArray("\x83\x60\x80\x3C\x00", 5) + kEnd)
-            << QStringList{"0:ff 0:90 5000:90 10000:c0 12500:80 12500:ff"};
-        QTest::newRow("type 1, the conductor track times the others")
-            << midiHeader(1, 2, 480) +
-                   midiTrack(QByteArray("\x00", 1) + tempo(500000) +
-                             QByteArray("\x87\x40", 2) + tempo(1000000) + kEnd) +
-                   midiTrack(notes + QByteArray("\x87\x40\xF0\x02\x7E\xF7", 6) + kEnd)
-            << QStringList{"0:ff 10000:ff", "0:90 5000:90 10000:c0 30000:f0 30000:ff"};
-        QTest::newRow("first tempo after the start, no end marker")
-            << midiHeader(0, 1, 480) +
-                   midiTrack(QByteArray("\x00\x90\x3C\x40\x83\x60", 6) + tempo(1000000) +
-                             QByteArray("\x83\x60\x80\x3C\x00", 5))
-            << QStringList{"0:ff 0:90 15000:80 15000:ff"};
-        QTest::newRow("one tempo at the start") << midiHeader(0, 1, 480) +
-                                                       midiTrack(QByteArray("\x00", 1) +
-                                                                 tempo(400000) + notes + kEnd)
-                                                << QStringList();
-        QTest::newRow("the same tempo again")
-            << midiHeader(0, 1, 480) +
-                   midiTrack(notes + QByteArray("\x00", 1) + tempo(500000) + kEnd)
-            << QStringList();
-        QTest::newRow("frames and subframes")
-            << midiHeader(0, 1, 0xE728) +
-                   midiTrack(notes + QByteArray("\x00", 1) + tempo(250000) + kEnd)
-            << QStringList();
-        const QByteArray cut = midiHeader(0, 1, 480) +
-                               midiTrack(notes + QByteArray("\x00", 1) + tempo(250000) + kEnd);
-        QTest::newRow("cut in its track") << cut.left(cut.size() - 6) << QStringList();
-        QTest::newRow("data byte without a status")
-            << midiHeader(0, 1, 480) +
-                   midiTrack(QByteArray("\x00\x3C\x40", 3) + QByteArray("\x00", 1) +
-                             tempo(250000) + kEnd)
-            << QStringList();
-        QTest::newRow("fewer tracks than the header says")
-            << midiHeader(1, 3, 480) +
-                   midiTrack(notes + QByteArray("\x00", 1) + tempo(250000) + kEnd)
-            << QStringList();
-    }
-
-    void midiRetime()
-    {
-        QFETCH(QByteArray, song);
-        QFETCH(QStringList, tracks);
-        const std::optional<std::vector<std::uint8_t>> out = midi::retime(
-            reinterpret_cast<const std::uint8_t*>(song.constData()), std::size_t(song.size()));
-        QCOMPARE(out.has_value(), !tracks.isEmpty());
-        if (!out)
-            return;
-        const std::vector<std::uint8_t>& bytes = *out;
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(bytes.data()), 12),
-                 midiHeader(song.at(9), int(tracks.size()), 0).left(12));
-        QCOMPARE(int(bytes[12]) << 8 | bytes[13], int(midi::kFixedDivision));
-        // The one tempo of the song stands first in its first track.
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(bytes.data()) + 23, 6),
-                 tempo(midi::kFixedTempoUs));
-        QCOMPARE(midiEvents(bytes), tracks);
     }
 };
 

@@ -114,9 +114,11 @@ QList<Entry> wavEntries()
 
 QList<Entry> mp3Entries()
 {
+    // A source of exactly one picture. A frame limit (-frames:v 1) would do on ffmpeg 5, but
+    // ffmpeg 7 ends the whole file when its picture stream reaches the limit, after 26 ms of
+    // sound.
     const QString picture = QStringLiteral(
-        "-f lavfi -i nullsrc=s=800x800:d=1,geq=random(1)*255:random(2)*255:random(3)*255 "
-        "-frames:v 1");
+        "-f lavfi -i nullsrc=s=800x800:r=1:d=1,geq=random(1)*255:random(2)*255:random(3)*255");
     return {
         ffMp3("mpeg1-44100-cbr.mp3", 44100, 2, "-b:a 128k"),
         ffMp3("mpeg1-32000-mono.mp3", 32000, 1, "-b:a 64k"),

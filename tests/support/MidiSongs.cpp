@@ -35,7 +35,8 @@ void gmReset(QByteArray& track)
 
 // A note on the channel for every quarter; after the first event the status byte is left
 // out (running status) and a note ends with note-on at velocity 0.
-void notes(QByteArray& track, int channel, const QList<int>& pitches)
+void notes(QByteArray& track, int channel, const QList<int>& pitches,
+           int ticks = kTicksPerQuarter)
 {
     track.append('\x00');
     track.append(char(0x90 | channel));
@@ -44,7 +45,7 @@ void notes(QByteArray& track, int channel, const QList<int>& pitches)
         if (!first)
             track.append('\x00');
         track.append(char(pitch)).append('\x60');
-        corpus::appendVarLength(track, kTicksPerQuarter);
+        corpus::appendVarLength(track, quint32(ticks));
         track.append(char(pitch)).append('\x00');
         first = false;
     }
@@ -62,12 +63,12 @@ QByteArray endOfTrack(QByteArray track)
     return chunk("MTrk", track.append("\x00\xFF\x2F\x00", 4));
 }
 
-QByteArray header(int format, int tracks)
+QByteArray header(int format, int tracks, quint32 division = kTicksPerQuarter)
 {
     QByteArray body;
     appendBigEndian(body, quint32(format), 2);
     appendBigEndian(body, quint32(tracks), 2);
-    appendBigEndian(body, kTicksPerQuarter, 2);
+    appendBigEndian(body, division, 2);
     return chunk("MThd", body);
 }
 
@@ -108,6 +109,17 @@ QByteArray typeOneSong(bool tempoChange)
         low.append(pitch - 24);
     notes(bass, 1, low);
     return header(1, 3) + endOfTrack(conductor) + endOfTrack(lead) + endOfTrack(bass);
+}
+
+QByteArray frameTimeSong(int framesPerSecond, int ticksPerFrame, int noteTicks)
+{
+    QByteArray track;
+    gmReset(track);
+    track.append("\x00\xC0\x00", 3);
+    tempo(track, 0, kFastQuarterUs); // means nothing in frame time
+    notes(track, 0, melody(), noteTicks);
+    const quint32 division = quint32(256 - framesPerSecond) << 8 | quint32(ticksPerFrame);
+    return header(0, 1, division) + endOfTrack(track);
 }
 
 } // namespace midi

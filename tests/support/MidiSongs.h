@@ -16,5 +16,9 @@ constexpr int kSteadySongMs = 4000;
 QByteArray typeZeroSong();
 // Format 1: a tempo track, a melody and a bass line on two channels.
 QByteArray typeOneSong(bool tempoChange);
+// Format 0 in frame time (SMPTE division): the eight notes, each noteTicks long, at
+// framesPerSecond (24, 25, 29 for 29.97 or 30) and ticksPerFrame; a tempo event that frame
+// time ignores stands at the start.
+QByteArray frameTimeSong(int framesPerSecond, int ticksPerFrame, int noteTicks);
 
 } // namespace midi

@@ -5,7 +5,9 @@
 #include "toolkit/TMenuItem.h"
 #include "toolkit/TPopupMenu.h"
 
+#include <QGuiApplication>
 #include <QMenu>
+#include <QProcess>
 #include <QTest>
 
 class TMenuForm : public TForm {
@@ -88,6 +90,28 @@ private Q_SLOTS:
                           menu->actionGeometry(m_form->Song3->action()).center());
         QCOMPARE(m_form->clicks, QList<TObject*>{m_form->Song3});
         QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), 20000);
+    }
+
+    // Under X the clicks come from the X server (xdotool's XTEST), as a person's do: the
+    // disabled item leaves the menu open, so that the enabled one can still be chosen.
+    void serverClicksReachHandlers()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server");
+        QMenu* menu = m_form->PopupMenu1->menu();
+        m_form->PopupMenu1->Popup(120, 90);
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const auto click = [menu](TMenuItem* item) {
+            const QPoint at = menu->mapToGlobal(menu->actionGeometry(item->action()).center());
+            return QProcess::execute(QStringLiteral("xdotool"),
+                                     {QStringLiteral("mousemove"), QString::number(at.x()),
+                                      QString::number(at.y()), QStringLiteral("click"),
+                                      QStringLiteral("1")});
+        };
+        QCOMPARE(click(m_form->Song2), 0);
+        QCOMPARE(click(m_form->Song3), 0);
+        QTRY_COMPARE(m_form->clicks, QList<TObject*>{m_form->Song3});
+        QTRY_VERIFY(!menu->isVisible());
     }
 
     void captionsAreShownAsWritten_data()

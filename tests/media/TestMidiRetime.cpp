@@ -1,0 +1,333 @@
+// The rewriting of MIDI songs that the player's MIDI parser would mistime: tempo changes and
+// frame time become one fixed tempo, every event keeps its time, and the rewriting says why it
+// refused a file, stops when asked and gives the song's length.
+#include "media/MidiRetime.h"
+
+#include <QStringList>
+#include <QTest>
+
+namespace {
+
+QByteArray be(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+    return out;
+}
+
+QByteArray midiHeader(int format, int tracks, int division)
+{
+    return "MThd" + be(6, 4) + be(quint32(format), 2) + be(quint32(tracks), 2) +
+           be(quint32(division), 2);
+}
+
+QByteArray midiTrack(const QByteArray& events)
+{
+    return "MTrk" + be(quint32(events.size()), 4) + events;
+}
+
+QByteArray tempo(quint32 usPerQuarter)
+{
+    return QByteArray("\xFF\x51\x03", 3) + be(usPerQuarter, 3);
+}
+
+const QByteArray kEnd("\x00\xFF\x2F\x00", 4);
+
+// Each track of a rewritten song as "time:status" words, the time in its 100 µs ticks.
+QStringList midiEvents(const std::vector<std::uint8_t>& song)
+{
+    QStringList tracks;
+    std::size_t at = 14;
+    while (at + 8 <= song.size()) {
+        const std::size_t end = at + 8 + (std::size_t(song[at + 4]) << 24 |
+                                          std::size_t(song[at + 5]) << 16 |
+                                          std::size_t(song[at + 6]) << 8 | song[at + 7]);
+        QStringList words;
+        quint64 time = 0;
+        for (at += 8; at < end;) {
+            quint32 delta = 0;
+            do
+                delta = delta << 7 | (song[at] & 0x7F);
+            while (song[at++] & 0x80);
+            time += delta;
+            const std::uint8_t status = song[at++];
+            words << QStringLiteral("%1:%2").arg(time).arg(status, 2, 16, QLatin1Char('0'));
+            std::size_t length = 0;
+            if (status == 0xFF) {
+                at++; // the meta type; its length is below 128 in these songs
+                length = song[at++];
+            } else if (status == 0xF0 || status == 0xF7) {
+                length = song[at++]; // below 128 in these songs too
+            } else {
+                length = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
+            }
+            at += length;
+        }
+        tracks << words.join(QLatin1Char(' '));
+    }
+    return tracks;
+}
+
+const std::uint8_t* bytesOf(const QByteArray& bytes)
+{
+    return reinterpret_cast<const std::uint8_t*>(bytes.constData());
+}
+
+// Format 0 at 480 ticks a quarter: a note every quarter in running status, the tempo changing
+// between 0.5 s and 0.25 s a quarter at every note.
+QByteArray longSong(int quarters)
+{
+    QByteArray track;
+    for (int q = 0; q < quarters; ++q) {
+        track += QByteArray("\x00", 1) + tempo(q % 2 ? 250000 : 500000);
+        track += QByteArray("\x00\x90\x3C\x40\x83\x60\x3C\x00", 8);
+    }
+    return midiHeader(0, 1, 480) + midiTrack(track + kEnd);
+}
+
+} // namespace
+
+class TestMidiRetime : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Division 480: a quarter note is 480 ticks, 0.5 s at the starting 120 beats a minute.
+    void midiRetime_data()
+    {
+        QTest::addColumn<QByteArray>("song");
+        QTest::addColumn<QStringList>("tracks"); // empty: the song is left as it is
+        const QByteArray notes = QByteArray("\x00\x90\x3C\x40"      // on at 0
+                                            "\x83\x60\x3C\x00"      // running status, 480
+                                            "\x83\x60\xC0\x05",     // program change, 960
+                                            12);
+        QTest::newRow("type 0, faster half-way")
+            << midiHeader(0, 1, 480) +
+                   midiTrack(notes + QByteArray("\x00", 1) + tempo(250000) +
+                             QByteArray("\x83\x60\x80\x3C\x00", 5) + kEnd)
+            << QStringList{"0:ff 0:90 5000:90 10000:c0 12500:80 12500:ff"};
+        // A length of three written in two bytes (80 03) still makes a tempo event.
+        QTest::newRow("tempo length in two bytes")
+            << midiHeader(0, 1, 480) +
+                   midiTrack(notes + QByteArray("\x00\xFF\x51\x80\x03\x03\xD0\x90", 8) +
+                             QByteArray("\x83\x60\x80\x3C\x00", 5) + kEnd)
+            << QStringList{"0:ff 0:90 5000:90 10000:c0 12500:80 12500:ff"};
+        QTest::newRow("type 1, the conductor track times the others")
+            << midiHeader(1, 2, 480) +
+                   midiTrack(QByteArray("\x00", 1) + tempo(500000) +
+                             QByteArray("\x87\x40", 2) + tempo(1000000) + kEnd) +
+                   midiTrack(notes + QByteArray("\x87\x40\xF0\x02\x7E\xF7", 6) + kEnd)
+            << QStringList{"0:ff 10000:ff", "0:90 5000:90 10000:c0 30000:f0 30000:ff"};
+        QTest::newRow("first tempo after the start, no end marker")
+            << midiHeader(0, 1, 480) +
+                   midiTrack(QByteArray("\x00\x90\x3C\x40\x83\x60", 6) + tempo(1000000) +
+                             QByteArray("\x83\x60\x80\x3C\x00", 5))
+            << QStringList{"0:ff 0:90 15000:80 15000:ff"};
+        QTest::newRow("one tempo at the start") << midiHeader(0, 1, 480) +
+                                                       midiTrack(QByteArray("\x00", 1) +
+                                                                 tempo(400000) + notes + kEnd)
+                                                << QStringList();
+        QTest::newRow("the same tempo again")
+            << midiHeader(0, 1, 480) +
+                   midiTrack(notes + QByteArray("\x00", 1) + tempo(500000) + kEnd)
+            << QStringList();
+        // Frame time: 25 frames of 40 ticks, a millisecond a tick; the tempo means nothing.
+        QTest::newRow("frames and subframes")
+            << midiHeader(0, 1, 0xE728) +
+                   midiTrack(notes + QByteArray("\x00", 1) + tempo(250000) + kEnd)
+            << QStringList{"0:ff 0:90 4800:90 9600:c0 9600:ff"};
+        // 29 is 30 frames with drops: 29.97 frames a second, 480 ticks of 80 a frame 200.2 ms.
+        QTest::newRow("frames with drops")
+            << midiHeader(0, 1, 0xE350) + midiTrack(notes + kEnd)
+            << QStringList{"0:ff 0:90 2002:90 4004:c0 4004:ff"};
+        // The second track's tempo comes before the first track's: 0.5 s, then 0.25 s, then
+        // 1 s a quarter.
+        QTest::newRow("tempo events of two tracks out of order")
+            << midiHeader(1, 2, 480) +
+                   midiTrack(QByteArray("\x00", 1) + tempo(500000) + QByteArray("\x87\x40", 2) +
+                             tempo(1000000) + kEnd) +
+                   midiTrack(QByteArray("\x00\x90\x3C\x40\x83\x60", 6) + tempo(250000) +
+                             QByteArray("\x00\x80\x3C\x00\x83\x60\x90\x3E\x40"
+                                        "\x83\x60\x80\x3E\x00", 14) + kEnd)
+            << QStringList{"0:ff 7500:ff", "0:90 5000:80 7500:90 17500:80 17500:ff"};
+        // Eight hours at 24 frames of one tick: more 100 µs ticks than one delta can hold, so
+        // an empty text event carries the first 268435455.
+        QTest::newRow("a gap longer than one delta")
+            << midiHeader(0, 1, 0xE801) +
+                   midiTrack(QByteArray("\x00\x90\x3C\x40\xAA\x98\x00\x80\x3C\x00", 10) + kEnd)
+            << QStringList{"0:ff 0:90 268435455:ff 288000000:80 288000000:ff"};
+        const QByteArray cut = midiHeader(0, 1, 480) +
+                               midiTrack(notes + QByteArray("\x00", 1) + tempo(250000) + kEnd);
+        QTest::newRow("cut in its track") << cut.left(cut.size() - 6) << QStringList();
+        QTest::newRow("data byte without a status")
+            << midiHeader(0, 1, 480) +
+                   midiTrack(QByteArray("\x00\x3C\x40", 3) + QByteArray("\x00", 1) +
+                             tempo(250000) + kEnd)
+            << QStringList();
+        QTest::newRow("fewer tracks than the header says")
+            << midiHeader(1, 3, 480) +
+                   midiTrack(notes + QByteArray("\x00", 1) + tempo(250000) + kEnd)
+            << QStringList();
+    }
+
+    void midiRetime()
+    {
+        QFETCH(QByteArray, song);
+        QFETCH(QStringList, tracks);
+        const std::optional<std::vector<std::uint8_t>> out = midi::retime(
+            reinterpret_cast<const std::uint8_t*>(song.constData()), std::size_t(song.size()));
+        QCOMPARE(out.has_value(), !tracks.isEmpty());
+        if (!out)
+            return;
+        const std::vector<std::uint8_t>& bytes = *out;
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(bytes.data()), 12),
+                 midiHeader(song.at(9), int(tracks.size()), 0).left(12));
+        QCOMPARE(int(bytes[12]) << 8 | bytes[13], int(midi::kFixedDivision));
+        // The one tempo of the song stands first in its first track.
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(bytes.data()) + 23, 6),
+                 tempo(midi::kFixedTempoUs));
+        QCOMPARE(midiEvents(bytes), tracks);
+    }
+
+    void midiOutcome_data()
+    {
+        QTest::addColumn<QByteArray>("song");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<qint64>("lengthMs");
+        const int rewritten = int(midi::Outcome::Rewritten);
+        const int notNeeded = int(midi::Outcome::NotNeeded);
+        const int refused = int(midi::Outcome::Refused);
+        const QByteArray notes("\x00\x90\x3C\x40\x83\x60\x3C\x00\x83\x60\xC0\x05", 12); // to 960
+        const QByteArray changing = notes + QByteArray("\x00", 1) + tempo(250000) +
+                                    QByteArray("\x83\x60\x80\x3C\x00", 5) + kEnd;
+        QTest::newRow("tempo change") << midiHeader(0, 1, 480) + midiTrack(changing)
+                                      << rewritten << QString() << qint64(1250);
+        // The length counts every track, the longest last: the conductor's end is at 0.
+        QTest::newRow("type 1, steady")
+            << midiHeader(1, 2, 480) + midiTrack(QByteArray("\x00", 1) + tempo(500000) + kEnd) +
+                   midiTrack(notes + kEnd)
+            << notNeeded << QString() << qint64(1000);
+        QTest::newRow("frame time") << midiHeader(0, 1, 0xE728) + midiTrack(notes + kEnd)
+                                    << rewritten << QString() << qint64(960);
+        QTest::newRow("separate songs") << midiHeader(2, 1, 480) + midiTrack(changing)
+                                        << notNeeded << QString() << qint64(-1);
+        QTest::newRow("no MIDI") << QByteArray("RIFF\x10\x00\x00\x00WAVE", 12) << refused
+                                 << QStringLiteral("The file is not a MIDI file.") << qint64(-1);
+        QTest::newRow("no ticks a frame")
+            << midiHeader(0, 1, 0xE700) + midiTrack(notes + kEnd) << refused
+            << QStringLiteral("The MIDI file's header is damaged.") << qint64(-1);
+        QTest::newRow("format 3") << midiHeader(3, 1, 480) + midiTrack(changing) << refused
+                                  << QStringLiteral("The MIDI file is of an unknown format.")
+                                  << qint64(-1);
+        const QByteArray whole = midiHeader(0, 1, 480) + midiTrack(changing);
+        QTest::newRow("cut") << whole.left(whole.size() - 6) << refused
+                             << QStringLiteral("A track of the MIDI file is damaged.")
+                             << qint64(-1);
+        QTest::newRow("data byte first")
+            << midiHeader(0, 1, 480) + midiTrack(QByteArray("\x00\x3C\x40", 3) + kEnd) << refused
+            << QStringLiteral("A track of the MIDI file is damaged.") << qint64(-1);
+        QTest::newRow("tracks missing")
+            << midiHeader(1, 2, 480) + midiTrack(changing) << refused
+            << QStringLiteral("The MIDI file has fewer tracks than its header says.")
+            << qint64(-1);
+        // One tick of 16.8 s, then 6000 ticks: more than a day.
+        QTest::newRow("longer than a day")
+            << midiHeader(0, 1, 1) +
+                   midiTrack(QByteArray("\x00", 1) + tempo(0xFFFFFF) + QByteArray("\x01", 1) +
+                             tempo(0xFFFFFE) + QByteArray("\xAE\x70\x90\x3C\x40", 5) + kEnd)
+            << refused << QStringLiteral("The MIDI song is too long to play.") << qint64(-1);
+    }
+
+    // Nothing is written unless the song is rewritten.
+    void midiOutcome()
+    {
+        QFETCH(QByteArray, song);
+        QFETCH(int, outcome);
+        QFETCH(QString, reason);
+        QFETCH(qint64, lengthMs);
+        qsizetype written = 0;
+        const midi::RetimeResult result =
+            midi::retime(bytesOf(song), std::size_t(song.size()),
+                         [&](const std::uint8_t*, std::size_t size) {
+                             written += qsizetype(size);
+                             return true;
+                         });
+        QCOMPARE(int(result.outcome), outcome);
+        QCOMPARE(QString::fromStdString(result.reason), reason);
+        QCOMPARE(qint64(result.lengthMs), lengthMs);
+        QCOMPARE(written > 0, outcome == int(midi::Outcome::Rewritten));
+    }
+
+    // A long song goes out in blocks, the same bytes as at once; written again it needs no
+    // rewriting and lasts as long.
+    void longSongStreams()
+    {
+        const QByteArray song = longSong(20000);
+        QByteArray streamed;
+        int blocks = 0;
+        const midi::RetimeResult result = midi::retime(
+            bytesOf(song), std::size_t(song.size()), [&](const std::uint8_t* bytes, std::size_t n) {
+                streamed.append(reinterpret_cast<const char*>(bytes), qsizetype(n));
+                ++blocks;
+                return true;
+            });
+        QCOMPARE(result.outcome, midi::Outcome::Rewritten);
+        QCOMPARE(result.lengthMs, qint64(10000 * (500 + 250))); // alternate quarters
+        QVERIFY2(blocks > 1, qPrintable(QString::number(blocks)));
+        const auto whole = midi::retime(bytesOf(song), std::size_t(song.size()));
+        QVERIFY(whole);
+        QCOMPARE(streamed, QByteArray(reinterpret_cast<const char*>(whole->data()),
+                                      qsizetype(whole->size())));
+        const midi::RetimeResult again = midi::retime(
+            bytesOf(streamed), std::size_t(streamed.size()),
+            [](const std::uint8_t*, std::size_t) { return true; });
+        QCOMPARE(again.outcome, midi::Outcome::NotNeeded);
+        QCOMPARE(again.lengthMs, result.lengthMs);
+    }
+
+    void midiStops_data()
+    {
+        QTest::addColumn<int>("giveUpAt"); // the ask that says "give up"; 0: never
+        QTest::addColumn<int>("failAt");   // the write that fails; 0: none
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("wroteBefore"); // blocks went out before it stopped
+        const QString tooLong = QStringLiteral("Preparing the MIDI file took too long.");
+        QTest::newRow("given up while reading") << 1 << 0 << tooLong << false;
+        QTest::newRow("given up while writing") << 40 << 0 << tooLong << true;
+        QTest::newRow("full disk") << 0 << 2 << QStringLiteral(
+            "The rewritten MIDI file could not be written.") << true;
+    }
+
+    // Each stop ends the rewriting at once: no ask and no write after it.
+    void midiStops()
+    {
+        QFETCH(int, giveUpAt);
+        QFETCH(int, failAt);
+        QFETCH(QString, reason);
+        QFETCH(bool, wroteBefore);
+        const QByteArray song = longSong(20000);
+        int asks = 0, writes = 0, asksAfterStop = 0, writesAfterStop = 0;
+        bool stopped = false;
+        const midi::RetimeResult result = midi::retime(
+            bytesOf(song), std::size_t(song.size()),
+            [&](const std::uint8_t*, std::size_t) {
+                writesAfterStop += stopped ? 1 : 0;
+                stopped = stopped || ++writes == failAt;
+                return writes != failAt;
+            },
+            [&] {
+                asksAfterStop += stopped ? 1 : 0;
+                stopped = stopped || ++asks == giveUpAt;
+                return asks == giveUpAt;
+            });
+        QCOMPARE(result.outcome, midi::Outcome::Refused);
+        QCOMPARE(QString::fromStdString(result.reason), reason);
+        QCOMPARE(writes > 0, wroteBefore);
+        QCOMPARE(asksAfterStop, 0);
+        QCOMPARE(writesAfterStop, 0);
+    }
+};
+
+QTEST_MAIN(TestMidiRetime)
+#include "TestMidiRetime.moc"
