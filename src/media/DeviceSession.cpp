@@ -24,7 +24,7 @@ GstBusSyncReply handWindow(GstBus*, GstMessage* message, gpointer handle)
 
 DeviceSession::DeviceSession(PipelineBuilder::Built built, int boundMs)
     : m_pipeline(std::move(built.pipeline)), m_audioSink(std::move(built.audioSink)),
-      m_copy(std::move(built.copy)), m_boundMs(boundMs), m_raw(built.raw),
+      m_copy(std::move(built.copy)), m_boundMs(boundMs), m_ownChain(built.ownChain),
       m_noAudioOutput(built.noAudioOutput), m_wantsWindow(built.wantsWindow),
       m_picturesHeldBack(built.picturesHeldBack)
 {
@@ -82,7 +82,7 @@ std::optional<qint64> DeviceSession::durationMs() const
 
 int DeviceSession::streamCount(const char* property) const
 {
-    if (m_raw)
+    if (m_ownChain)
         return g_str_equal(property, "n-audio") ? 1 : 0;
     gint count = 0;
     g_object_get(m_pipeline.get(), property, &count, nullptr);
@@ -91,7 +91,7 @@ int DeviceSession::streamCount(const char* property) const
 
 QSize DeviceSession::videoSize() const
 {
-    if (m_raw || streamCount("n-video") == 0)
+    if (m_ownChain || streamCount("n-video") == 0)
         return {};
     GstPad* rawPad = nullptr;
     g_signal_emit_by_name(m_pipeline.get(), "get-video-pad", 0, &rawPad);
@@ -122,7 +122,7 @@ void DeviceSession::setVolume(double volume)
     GstElement* target = GST_IS_STREAM_VOLUME(m_pipeline.get()) ? m_pipeline.get() : nullptr;
     GstRef<GstElement> sink;
     if (!target && GST_IS_BIN(m_pipeline.get())) {
-        // The raw chain has no volume of its own; a sound-server sink has one.
+        // Our own chains have no volume of their own; a sound-server sink has one.
         sink.reset(GST_ELEMENT(
             gst_bin_get_by_interface(GST_BIN(m_pipeline.get()), GST_TYPE_STREAM_VOLUME)));
         target = sink.get();

@@ -22,7 +22,7 @@ public:
 
     GstElement* pipeline() const { return m_pipeline.get(); }
     GstElement* audioSink() const { return m_audioSink.get(); }
-    bool raw() const { return m_raw; }
+    bool ownChain() const { return m_ownChain; }
     bool noAudioOutput() const { return m_noAudioOutput; }
     bool wantsWindow() const { return m_wantsWindow; }
     bool picturesHeldBack() const { return m_picturesHeldBack; }
@@ -36,10 +36,10 @@ public:
     // the progress display a walk through every bin of the pipeline on each of its readings.
     void positionFromAudioSink(bool soundOnly) { m_positionFromSink = soundOnly; }
     std::optional<qint64> durationMs() const;
-    // Streams of a kind that playbin found ("n-audio", "n-video"); the raw chain has audio only.
+    // Streams of a kind that playbin found ("n-audio", "n-video"); our own chains have audio only.
     int streamCount(const char* property) const;
     QSize videoSize() const;
-    // The stream's output volume, 0.0 to 1.0: playbin's own, or the raw chain's sink's.
+    // The stream's output volume, 0.0 to 1.0: playbin's own, or our own chain's sink's.
     void setVolume(double volume);
 
     // Hands video sinks this window from the streaming thread that asks for one.
@@ -57,7 +57,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     std::shared_ptr<QTemporaryFile> m_copy; // what the pipeline reads, when not the file itself
     int m_boundMs = 0;
-    bool m_raw = false;
+    bool m_ownChain = false;
     bool m_noAudioOutput = false;
     bool m_wantsWindow = false;
     bool m_picturesHeldBack = false;

@@ -2,17 +2,13 @@
 
 #include "DeviceSession.h"
 #include "GstSetup.h"
-#include "MpegAudioLength.h"
+#include "MediaProbe.h"
 #include "PrerollWait.h"
 #include "VideoWindow.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace media;
 
@@ -20,24 +16,6 @@ namespace {
 
 constexpr qint64 kFrameStepMs = 40;
 int g_lastId = 0;
-
-// Checked before GStreamer sees the name: a FIFO or a device would block the open in the UI
-// thread, and these cases deserve plainer words than the pipeline's.
-MciCode checkFile(const QString& path)
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
-        return MciCode::FileNotFound;
-    if (info.isDir())
-        return MciCode::IsFolder;
-    if (!info.isFile())
-        return MciCode::NotRegularFile;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EACCES || errno == EPERM ? MciCode::AccessDenied : MciCode::ReadFailed;
-    ::close(fd);
-    return info.size() == 0 ? MciCode::EmptyFile : MciCode::Ok;
-}
 
 // Prerolls the new pipeline within the bound, then makes sure its sound has somewhere to go.
 PrerollWait::Outcome prepare(DeviceSession& session, int boundMs)
@@ -78,14 +56,18 @@ QString MciDevice::resultText() const
 bool MciDevice::open(const QString& path)
 {
     release();
+    m_plan = {};
     if (scripted())
         return false;
-    const MciCode check = checkFile(path);
-    if (check != MciCode::Ok) {
-        setResult(check);
+    // The probe (and a song's rewriting) counts against the open's bound, as the preroll does.
+    const QDeadlineTimer deadline(m_options.openBoundMs);
+    MediaProbe::Result probed = MediaProbe::probe(path);
+    if (probed.code != MciCode::Ok) {
+        setResult(probed.code, probed.text);
         return false;
     }
-    return start(path);
+    m_plan = std::move(probed.plan);
+    return start(path, deadline);
 }
 
 void MciDevice::close()
@@ -93,6 +75,7 @@ void MciDevice::close()
     if (!isOpen())
         return;
     release();
+    m_plan = {}; // lets go of the file
     setResult(MciCode::Ok);
 }
 
@@ -218,10 +201,11 @@ void MciDevice::release()
     m_sizeLength = -1;
 }
 
-bool MciDevice::start(const QString& path)
+bool MciDevice::start(const QString& path, QDeadlineTimer deadline)
 {
-    Launch launched = launch(path);
+    Launch launched = launch(path, m_plan.likelyMovie, deadline);
     if (launched.outcome.code != MciCode::Ok) {
+        m_plan = {};
         setResult(launched.outcome.code, launched.outcome.text);
         return false;
     }
@@ -231,10 +215,10 @@ bool MciDevice::start(const QString& path)
 }
 
 // A new pipeline for the file, prerolled; on failure it is gone again.
-MciDevice::Launch MciDevice::launch(const QString& path, bool pictures)
+MciDevice::Launch MciDevice::launch(const QString& path, bool pictures, QDeadlineTimer deadline)
 {
     Launch launched;
-    PipelineBuilder::Built built = PipelineBuilder::build(path, m_options, pictures);
+    PipelineBuilder::Built built = PipelineBuilder::build(path, m_plan, m_options, pictures);
     if (!built.pipeline) {
         launched.outcome = {false, MciCode::InitFailed, {}, 0};
         return launched;
@@ -245,7 +229,8 @@ MciDevice::Launch MciDevice::launch(const QString& path, bool pictures)
         launched.window = std::make_unique<VideoWindow>(QFileInfo(path).fileName());
         launched.session->useVideoWindow(launched.window->handle());
     }
-    launched.outcome = prepare(*launched.session, m_options.openBoundMs);
+    launched.outcome =
+        prepare(*launched.session, int(std::max<qint64>(1, deadline.remainingTime())));
     if (launched.outcome.code != MciCode::Ok) {
         retire(std::move(launched.session), std::move(launched.window));
         return launched;
@@ -253,7 +238,7 @@ MciDevice::Launch MciDevice::launch(const QString& path, bool pictures)
     // A movie: now it gets the platform's video sink and a window to draw in.
     if (launched.session->picturesHeldBack() && launched.session->streamCount("n-video") > 0) {
         retire(std::move(launched.session), std::move(launched.window));
-        return launch(path, true);
+        return launch(path, true, deadline);
     }
     return launched;
 }
@@ -265,7 +250,7 @@ void MciDevice::adopt(Launch launched, const QString& path)
     m_hasVideo = session->streamCount("n-video") > 0;
     if (m_hasVideo) {
         // Off X the pictures go nowhere, but the movie still has its window, as on X.
-        if (!launched.window && !session->raw())
+        if (!launched.window && !session->ownChain())
             launched.window = std::make_unique<VideoWindow>(QFileInfo(path).fileName());
         launched.window->fitMovie(session->videoSize());
         m_window = std::move(launched.window);
@@ -274,12 +259,9 @@ void MciDevice::adopt(Launch launched, const QString& path)
     m_session = std::move(session);
     m_session->positionFromAudioSink(!m_hasVideo);
     m_path = path;
-    m_sizeLength = m_hasVideo ? -1 : PipelineBuilder::knownLengthMs(path);
-    if (m_sizeLength < 0) {
-        if (const std::optional<qint64> frames = m_hasVideo ? std::nullopt
-                                                            : MpegAudioLength::of(path))
-            m_sizeLength = *frames;
-    }
+    // A movie's length is its longest stream's: GStreamer's.
+    const bool probed = m_plan.length == MediaPlan::Length::Probe && !m_hasVideo;
+    m_sizeLength = probed ? m_plan.lengthMs : -1;
     if (launched.outcome.bitrate > 0)
         m_estimate = bytes * 8 * 1000 / launched.outcome.bitrate;
     m_length = currentLength();
@@ -295,7 +277,7 @@ bool MciDevice::recover()
     // library shares one connection among the sinks of a process, and a dead one would be
     // handed to the new sink.
     m_session->changeState(GST_STATE_NULL, 0);
-    Launch launched = launch(m_path);
+    Launch launched = launch(m_path, m_hasVideo, QDeadlineTimer(m_options.openBoundMs));
     if (launched.outcome.code != MciCode::Ok) {
         setResult(launched.outcome.code, launched.outcome.text);
         return false;

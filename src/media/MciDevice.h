@@ -5,7 +5,9 @@
 
 #include "MciErrors.h"
 #include "MciOptions.h"
+#include "MediaPlan.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <functional>
@@ -65,8 +67,8 @@ private:
     bool scripted();
     void setResult(MciCode code, const QString& text = {});
     void release();
-    bool start(const QString& path);
-    Launch launch(const QString& path, bool pictures = false);
+    bool start(const QString& path, QDeadlineTimer deadline);
+    Launch launch(const QString& path, bool pictures, QDeadlineTimer deadline);
     void adopt(Launch launched, const QString& path);
     bool recover();
     void retire(std::unique_ptr<DeviceSession> session, std::unique_ptr<VideoWindow> window);
@@ -96,6 +98,7 @@ private:
     QString m_path;
     qint64 m_length = 0;
     qint64 m_lastPosition = 0;
-    qint64 m_sizeLength = -1; // .RAW and MP3: the length follows from the file alone
+    MediaPlan m_plan; // how the open file plays, from its one probe
+    qint64 m_sizeLength = -1; // the length that the probe found in the file itself
     qint64 m_estimate = 0; // from the bitrate, until GStreamer knows the duration
 };

@@ -1,8 +1,9 @@
 #include "MpegAudioLength.h"
 
+#include "FileDescriptor.h"
 #include "MpegFrameWalk.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -19,11 +20,12 @@ const std::uint8_t* bytesOf(const QByteArray& data)
 }
 
 // Ordinary reads: a file that shrank gives fewer bytes, never a fault.
-QByteArray readAt(QFile& file, qint64 at, qint64 bytes)
+QByteArray readAt(const FileDescriptor& file, qint64 at, qint64 bytes)
 {
-    if (!file.seek(at))
-        return {};
-    return file.read(bytes);
+    QByteArray data(bytes, Qt::Uninitialized);
+    const qint64 got = at >= 0 ? file.readAt(std::uint64_t(at), data.data(), bytes) : -1;
+    data.truncate(got > 0 ? got : 0);
+    return data;
 }
 
 struct Sample {
@@ -32,7 +34,7 @@ struct Sample {
 };
 
 // Frames found in a window further on, for the bytes a sample there.
-Sample probe(QFile& file, qint64 at, int rate)
+Sample probe(const FileDescriptor& file, qint64 at, int rate)
 {
     const QByteArray window = readAt(file, at, MpegAudioLength::kProbeBytes);
     const auto size = std::size_t(window.size());
@@ -48,7 +50,7 @@ Sample probe(QFile& file, qint64 at, int rate)
 
 // A large file: the head's frames must run to the end of what was read; the windows further on
 // refine the bytes a sample for a variable bit rate.
-std::optional<qint64> extrapolate(QFile& file, qint64 audioStart, qint64 size,
+std::optional<qint64> extrapolate(const FileDescriptor& file, qint64 audioStart, qint64 size,
                                   const mpeg::Walk& head, qint64 headBytes)
 {
     if (head.frames < kFramesToTrust || head.end + 4 < headBytes)
@@ -71,11 +73,14 @@ std::optional<qint64> extrapolate(QFile& file, qint64 audioStart, qint64 size,
 
 std::optional<qint64> MpegAudioLength::of(const QString& path)
 {
-    QFile file(path);
-    // Unbuffered: QFile would otherwise read ahead around every small read.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const FileDescriptor file = FileDescriptor::openForReading(path);
+    if (!file.isValid())
         return std::nullopt;
-    const qint64 size = file.size();
+    return of(file, QFileInfo(path).size());
+}
+
+std::optional<qint64> MpegAudioLength::of(const FileDescriptor& file, qint64 size)
+{
     const QByteArray tagHead = readAt(file, 0, kId3v2HeaderBytes);
     const qint64 audioStart = mpeg::id3v2Size(bytesOf(tagHead), std::size_t(tagHead.size()));
     const QByteArray head = readAt(file, audioStart, kHeadBytes);

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+class FileDescriptor;
+
 class MpegAudioLength {
 public:
     // Bytes read at most for one file.
@@ -23,4 +25,6 @@ public:
     // The length in milliseconds when the file is a plain MPEG audio stream (an ID3v2 tag in
     // front allowed), nothing when it is not.
     static std::optional<qint64> of(const QString& path);
+    // The same from a file already open, `size` bytes long.
+    static std::optional<qint64> of(const FileDescriptor& file, qint64 size);
 };

@@ -1,13 +1,12 @@
 #include "PipelineBuilder.h"
 
-#include "MidiRetime.h"
 #include "PlatformSinks.h"
-#include "WavChain.h"
+#include "WavSource.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryFile>
+
+#include <algorithm>
 
 #include <functional>
 
@@ -32,6 +31,32 @@ void forEachChild(GstBin* bin, const std::function<void(GstElement*)>& visit)
     g_value_unset(&item);
 }
 
+// playbin reads the file through the probe's open descriptor: its own file source would open
+// the file again for each query that comes before it starts, three opens a preroll.
+struct FileFeed {
+    std::shared_ptr<const FileDescriptor> file;
+    std::uint64_t size = 0;
+};
+
+// On the thread that brings playbin up, as it makes its source for "appsrc://".
+void feedSource(GstElement*, GstElement* source, gpointer data)
+{
+    if (!GST_IS_APP_SRC(source))
+        return;
+    const auto* feed = static_cast<const FileFeed*>(data);
+    WavSource::attach(GST_APP_SRC(source), feed->file, {0, feed->size, 0, 0, 0});
+}
+
+void dropFeed(gpointer data, GClosure*)
+{
+    delete static_cast<FileFeed*>(data);
+}
+
+GstRef<GstElement> make(const char* factory)
+{
+    return adoptFloating(gst_element_factory_make(factory, nullptr));
+}
+
 bool fellBackToFake(GstElement* element)
 {
     bool found = false;
@@ -49,66 +74,29 @@ bool fellBackToFake(GstElement* element)
 
 } // namespace
 
-bool PipelineBuilder::isRawFile(const QString& path)
-{
-    return QFileInfo(path).suffix().compare(QLatin1String("raw"), Qt::CaseInsensitive) == 0;
-}
-
-PipelineBuilder::Built PipelineBuilder::build(const QString& path, const MciOptions& options,
-                                              bool pictures)
+PipelineBuilder::Built PipelineBuilder::build(const QString& path, const MediaPlan& plan,
+                                              const MciOptions& options, bool pictures)
 {
     Built built;
-    built.raw = isRawFile(path);
+    built.ownChain = plan.ownChain();
     chooseAudioSink(built, options);
     if (!built.audioSink)
         return built;
-    const std::optional<WavHeader> wav = built.raw ? std::nullopt : WavChain::needed(path);
-    if (wav) {
-        built.raw = true;
-        built.pipeline = WavChain::build(path, *wav, built.audioSink.get());
-        return built;
-    }
-    if (built.raw) {
-        built.pipeline = buildRaw(path, built.audioSink.get());
+    if (built.ownChain) {
+        built.pipeline = buildOwnChain(plan, built.audioSink.get());
         return built;
     }
     GstRef<GstElement> videoSink = chooseVideoSink(built, options, pictures);
-    built.copy = retimedMidi(path);
-    if (videoSink)
-        built.pipeline = buildPlaybin(built.copy ? built.copy->fileName() : path, built,
-                                      videoSink.get());
+    const bool rewritten = plan.chain == MediaPlan::Chain::RewrittenMidi && plan.copy;
+    if (rewritten)
+        built.copy = plan.copy;
+    if (!videoSink)
+        return built;
+    built.pipeline = buildPlaybin(rewritten ? plan.copy->fileName() : path, built,
+                                  videoSink.get());
+    if (built.pipeline && !rewritten && plan.file && plan.file->isValid())
+        readThroughProbe(built.pipeline.get(), plan);
     return built;
-}
-
-std::shared_ptr<QTemporaryFile> PipelineBuilder::retimedMidi(const QString& path)
-{
-    constexpr qint64 kLargestSong = 16 * 1024 * 1024; // MIDI files are kilobytes
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestSong || file.peek(4) != "MThd")
-        return nullptr;
-    const QByteArray bytes = file.readAll();
-    std::shared_ptr<QTemporaryFile> copy;
-    const auto write = [&copy](const std::uint8_t* data, std::size_t size) {
-        if (!copy) { // made only for a file that needs rewriting
-            copy = std::make_shared<QTemporaryFile>(QDir::temp().filePath(
-                QStringLiteral("gorble-player-XXXXXX.mid")));
-            if (!copy->open())
-                return false;
-        }
-        return copy->write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
-    };
-    const midi::RetimeResult song = midi::retime(
-        reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()), write);
-    if (song.outcome != midi::Outcome::Rewritten || !copy->flush())
-        return nullptr; // the file plays as it is
-    return copy;
-}
-
-qint64 PipelineBuilder::knownLengthMs(const QString& path)
-{
-    if (isRawFile(path))
-        return QFileInfo(path).size() * 1000 / kRawBytesPerSecond;
-    return WavChain::lengthMs(path);
 }
 
 bool PipelineBuilder::audioOutputMissing(GstElement* audioSink)
@@ -169,26 +157,85 @@ GstRef<GstElement> PipelineBuilder::buildPlaybin(const QString& path, Built& bui
     return playbin;
 }
 
-GstRef<GstElement> PipelineBuilder::buildRaw(const QString& path, GstElement* audioSink)
+void PipelineBuilder::readThroughProbe(GstElement* playbin, const MediaPlan& plan)
+{
+    g_object_set(playbin, "uri", "appsrc://", nullptr);
+    g_signal_connect_data(playbin, "source-setup", G_CALLBACK(feedSource),
+                          new FileFeed{plan.file, plan.fileSize}, dropFeed, GConnectFlags(0));
+}
+
+GstRef<GstElement> PipelineBuilder::buildOwnChain(const MediaPlan& plan, GstElement* audioSink)
+{
+    if (!plan.file || !plan.file->isValid())
+        return {};
+    return plan.chain == MediaPlan::Chain::AdpcmBlocks ? buildBlocks(plan, audioSink)
+                                                       : buildSamples(plan, audioSink);
+}
+
+// Headerless samples from the open file: rawaudioparse gives them their format (the µ-law
+// and A-law decoders after it where the samples are coded).
+GstRef<GstElement> PipelineBuilder::buildSamples(const MediaPlan& plan, GstElement* audioSink)
+{
+    const MediaPlan::Samples& samples = plan.samples;
+    const bool pcm = g_str_equal(samples.format, "pcm");
+    GstRef<GstElement> source = make("appsrc");
+    GstRef<GstElement> parse = make("rawaudioparse");
+    GstRef<GstElement> decode = make(pcm ? "identity"
+                                     : g_str_equal(samples.format, "mulaw") ? "mulawdec"
+                                                                             : "alawdec");
+    GstRef<GstElement> convert = make("audioconvert");
+    GstRef<GstElement> resample = make("audioresample");
+    if (!source || !parse)
+        return {};
+    g_object_set(parse.get(), "use-sink-caps", FALSE, "sample-rate", samples.rate,
+                 "num-channels", samples.channels, nullptr);
+    gst_util_set_object_arg(G_OBJECT(parse.get()), "format", samples.format);
+    if (pcm)
+        gst_util_set_object_arg(G_OBJECT(parse.get()), "pcm-format", samples.pcmFormat);
+    GstRef<GstElement> pipeline = linkChain(
+        {source.get(), parse.get(), decode.get(), convert.get(), resample.get(), audioSink});
+    if (pipeline)
+        WavSource::attach(GST_APP_SRC(source.get()), plan.file,
+                          {samples.offset, samples.size, 0, 0, samples.rate});
+    return pipeline;
+}
+
+// ADPCM blocks from the open file, one a buffer, to the decoder.
+GstRef<GstElement> PipelineBuilder::buildBlocks(const MediaPlan& plan, GstElement* audioSink)
+{
+    const MediaPlan::Blocks& blocks = plan.blocks;
+    GstRef<GstElement> source = make("appsrc");
+    GstRef<GstElement> decode = make("adpcmdec");
+    GstRef<GstElement> convert = make("audioconvert");
+    GstRef<GstElement> resample = make("audioresample");
+    if (!source)
+        return {};
+    CapsRef caps(gst_caps_new_simple("audio/x-adpcm", "layout", G_TYPE_STRING, blocks.layout,
+                                     "block_align", G_TYPE_INT, blocks.blockAlign, "rate",
+                                     G_TYPE_INT, blocks.rate, "channels", G_TYPE_INT,
+                                     blocks.channels, nullptr));
+    gst_app_src_set_caps(GST_APP_SRC(source.get()), caps.get());
+    GstRef<GstElement> pipeline =
+        linkChain({source.get(), decode.get(), convert.get(), resample.get(), audioSink});
+    if (pipeline)
+        WavSource::attach(GST_APP_SRC(source.get()), plan.file,
+                          {blocks.offset, blocks.size, blocks.blockAlign, blocks.samplesPerBlock,
+                           blocks.rate});
+    return pipeline;
+}
+
+GstRef<GstElement> PipelineBuilder::linkChain(std::initializer_list<GstElement*> elements)
 {
     GstRef<GstElement> pipeline = adoptFloating(gst_pipeline_new(nullptr));
-    GstRef<GstElement> source = adoptFloating(gst_element_factory_make("filesrc", nullptr));
-    GstRef<GstElement> parse = adoptFloating(gst_element_factory_make("rawaudioparse", nullptr));
-    GstRef<GstElement> convert = adoptFloating(gst_element_factory_make("audioconvert", nullptr));
-    GstRef<GstElement> resample =
-        adoptFloating(gst_element_factory_make("audioresample", nullptr));
-    if (!pipeline || !source || !parse || !convert || !resample)
+    if (!pipeline || std::count(elements.begin(), elements.end(), nullptr) > 0)
         return {};
-    // Adding takes the bin's own reference; ours go when the handles do.
-    gst_bin_add_many(GST_BIN(pipeline.get()), source.get(), parse.get(), convert.get(),
-                     resample.get(), audioSink, nullptr);
-    g_object_set(source.get(), "location", QFile::encodeName(path).constData(), nullptr);
-    g_object_set(parse.get(), "use-sink-caps", FALSE, "sample-rate", 44100, "num-channels", 2,
-                 nullptr);
-    gst_util_set_object_arg(G_OBJECT(parse.get()), "format", "pcm");
-    gst_util_set_object_arg(G_OBJECT(parse.get()), "pcm-format", "s16le");
-    if (!gst_element_link_many(source.get(), parse.get(), convert.get(), resample.get(),
-                               audioSink, nullptr))
-        return {};
+    // Adding takes the bin's own reference; the callers' handles keep theirs until they go.
+    GstElement* before = nullptr;
+    for (GstElement* element : elements) {
+        gst_bin_add(GST_BIN(pipeline.get()), element);
+        if (before && !gst_element_link(before, element))
+            return {};
+        before = element;
+    }
     return pipeline;
 }

@@ -1,14 +1,15 @@
-// Builds the pipeline for a file: playbin for everything GStreamer recognises by content, and
-// hand-made chains for .RAW files, which carry no header that playbin could recognise, and for
-// the WAVE files that GStreamer's own parser cannot play (WavChain). A MIDI file whose tempo
-// changes goes to playbin rewritten (MidiRetime).
+// Carries out a file's plan (MediaPlan): playbin for everything GStreamer recognises by
+// content (a rewritten MIDI song read from its copy), or a chain of our own from the open file
+// to the sound output, linked by one helper.
 #pragma once
 
 #include "GstRef.h"
 #include "MciOptions.h"
+#include "MediaPlan.h"
 
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 
 class QTemporaryFile;
@@ -18,7 +19,7 @@ public:
     struct Built {
         media::GstRef<GstElement> pipeline;
         media::GstRef<GstElement> audioSink;
-        bool raw = false; // a hand-made chain, sound only
+        bool ownChain = false; // one of our own chains, sound only
         // No sound output could be opened; the sound goes to a silent sink, and a file that
         // has sound must fail to open.
         bool noAudioOutput = false;
@@ -32,17 +33,12 @@ public:
         std::shared_ptr<QTemporaryFile> copy;
     };
 
-    // Headerless PCM: 44.1 kHz, 16-bit signed little-endian, stereo.
-    static constexpr int kRawBytesPerSecond = 44100 * 2 * 2;
-
-    static bool isRawFile(const QString& path);
-    // The length that the file alone gives: .RAW files and WAVE headers; -1 for others.
-    static qint64 knownLengthMs(const QString& path);
     // An empty pipeline when an element could not be made (a plugin package is missing).
     // Without `pictures` no video output is opened: playbin opens its video sink to ask what
     // it takes even for a file without pictures, and an X sink costs a connection to the X
     // server, tens of milliseconds, at every open.
-    static Built build(const QString& path, const MciOptions& options, bool pictures);
+    static Built build(const QString& path, const MediaPlan& plan, const MciOptions& options,
+                       bool pictures);
     // True when the automatic audio sink (which a test may name) found no sound output and
     // plugged a silent one.
     static bool audioOutputMissing(GstElement* audioSink);
@@ -54,8 +50,12 @@ private:
                                                       bool pictures);
     static media::GstRef<GstElement> buildPlaybin(const QString& path, Built& built,
                                                    GstElement* videoSink);
-    static media::GstRef<GstElement> buildRaw(const QString& path, GstElement* audioSink);
-    // A MIDI file whose tempo changes, rewritten to one tempo in a private temporary file;
-    // nothing for any other file.
-    static std::shared_ptr<QTemporaryFile> retimedMidi(const QString& path);
+    static void readThroughProbe(GstElement* playbin, const MediaPlan& plan);
+    static media::GstRef<GstElement> buildOwnChain(const MediaPlan& plan,
+                                                    GstElement* audioSink);
+    static media::GstRef<GstElement> buildSamples(const MediaPlan& plan, GstElement* audioSink);
+    static media::GstRef<GstElement> buildBlocks(const MediaPlan& plan, GstElement* audioSink);
+    // Puts the elements into a new pipeline and links them in their order: source, parser or
+    // decoder, conversion, the sink. Empty when an element is missing or a link fails.
+    static media::GstRef<GstElement> linkChain(std::initializer_list<GstElement*> elements);
 };

@@ -1,5 +1,7 @@
 #include "PlatformSinks.h"
 
+#include "GstWorkarounds.h"
+
 #include <QGuiApplication>
 
 using namespace media;
@@ -12,6 +14,9 @@ QString chooseVideoFactory()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return {};
+    // Where the automatic sink probes no graphics device, it picks as well as we do.
+    if (!GstWorkarounds::needed(Workaround::AutoSinkProbing))
+        return QStringLiteral("autovideosink");
     GstRef<GstElement> xv = adoptFloating(gst_element_factory_make("xvimagesink", nullptr));
     if (xv && gst_element_set_state(xv.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) {
         gst_element_set_state(xv.get(), GST_STATE_NULL);

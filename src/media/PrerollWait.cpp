@@ -1,5 +1,7 @@
 #include "PrerollWait.h"
 
+#include "GstWorkarounds.h"
+
 #include <gst/pbutils/pbutils.h>
 
 #include <algorithm>
@@ -60,7 +62,8 @@ bool isWithin(GstObject* object, GstElement* ancestor)
 } // namespace
 
 PrerollWait::PrerollWait(GstElement* pipeline, GstElement* audioSink)
-    : m_pipeline(pipeline), m_audioSink(audioSink)
+    : m_pipeline(pipeline), m_audioSink(audioSink),
+      m_watchDemuxers(GstWorkarounds::needed(Workaround::SilentDemuxer))
 {
 }
 
@@ -79,7 +82,7 @@ PrerollWait::Outcome PrerollWait::run(int boundMs)
             bus.get(), GstClockTime(std::min(leftNs, kStallCheckNs)), kWanted));
         if (message) {
             handle(message.get());
-        } else if (demuxerGaveUp()) {
+        } else if (m_watchDemuxers && demuxerGaveUp()) {
             m_outcome.code = MciErrors::fromBusError(GST_STREAM_ERROR, GST_STREAM_ERROR_DEMUX,
                                                      false, false);
             m_finished = true;

@@ -32,6 +32,7 @@ private:
 
     GstElement* m_pipeline = nullptr;
     GstElement* m_audioSink = nullptr;
+    bool m_watchDemuxers = false; // SilentDemuxer: see demuxerGaveUp
     bool m_finished = false;
     QStringList m_missing;
     bool m_noSoundfont = false; // the MIDI synthesiser is there but found no soundfont

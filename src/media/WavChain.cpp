@@ -1,91 +1,73 @@
 #include "WavChain.h"
 
-#include "WavBlockSource.h"
-#include "WavDataSource.h"
+#include "GstRef.h"
+#include "GstWorkarounds.h"
 
-#include <QFile>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <gst/riff/riff-media.h>
 
 using namespace media;
 
 namespace {
 
-// Chunks in front of the data (LIST/INFO, an embedded picture) rarely come near this.
-constexpr qint64 kHeadBytes = 256 * 1024;
-
-GstRef<GstElement> make(const char* factory)
+bool isAdpcm(const WavHeader& header)
 {
-    return adoptFloating(gst_element_factory_make(factory, nullptr));
+    return header.coding == WavHeader::Coding::MsAdpcm ||
+           header.coding == WavHeader::Coding::ImaAdpcm;
+}
+
+// A decoder of any rank above none that takes these caps.
+bool decoderTakes(const GstCaps* caps)
+{
+    GList* decoders = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODER,
+                                                            GST_RANK_MARGINAL);
+    GList* taking = gst_element_factory_list_filter(decoders, caps, GST_PAD_SINK, FALSE);
+    const bool found = taking != nullptr;
+    gst_plugin_feature_list_free(taking);
+    gst_plugin_feature_list_free(decoders);
+    return found;
 }
 
 } // namespace
 
-std::optional<WavHeader> WavChain::readHeader(const QString& path)
+void WavChain::plan(const WavHeader& header, MediaPlan& plan)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // Only a WAVE file is read further.
-    QByteArray head = file.read(12);
-    if (!head.startsWith("RIFF") || head.mid(8) != "WAVE")
-        return std::nullopt;
-    head += file.read(kHeadBytes - head.size());
-    return readWavHeader(reinterpret_cast<const std::uint8_t*>(head.constData()),
-                         std::size_t(head.size()), std::uint64_t(file.size()));
+    if (header.knowsLength()) {
+        plan.length = MediaPlan::Length::Probe;
+        plan.lengthMs = header.lengthMs();
+    }
+    if (blockwise(header) && GstWorkarounds::needed(Workaround::MonoAdpcmStamps)) {
+        plan.chain = MediaPlan::Chain::AdpcmBlocks;
+        plan.blocks = blocksOf(header);
+    } else if (header.dataSizeOdd && playable(header) &&
+               GstWorkarounds::needed(Workaround::OddWavData)) {
+        plan.chain = MediaPlan::Chain::Pcm;
+        plan.samples = samplesOf(header);
+    }
 }
 
-std::optional<WavHeader> WavChain::needed(const QString& path)
+// PCM, float and the two telephone laws are GStreamer's own raw formats; every other codec
+// needs a decoder, found by the caps that GStreamer's RIFF library gives its number.
+QString WavChain::undecodableCodec(const WavHeader& header)
 {
-    std::optional<WavHeader> header = readHeader(path);
-    if (header && (blockwise(*header) || (header->dataSizeOdd && playable(*header))))
-        return header;
-    return std::nullopt;
-}
-
-qint64 WavChain::lengthMs(const QString& path)
-{
-    const std::optional<WavHeader> header = readHeader(path);
-    return header && header->knowsLength() ? header->lengthMs() : -1;
+    if (header.coding == WavHeader::Coding::Pcm || header.coding == WavHeader::Coding::Float ||
+        header.coding == WavHeader::Coding::MuLaw || header.coding == WavHeader::Coding::ALaw)
+        return {};
+    char* rawName = nullptr;
+    CapsRef caps(gst_riff_create_audio_caps(guint16(header.formatTag), nullptr, nullptr,
+                                            nullptr, nullptr, &rawName, nullptr));
+    CharRef name(rawName);
+    if (caps && decoderTakes(caps.get()))
+        return {};
+    const QString number = QStringLiteral("0x%1").arg(header.formatTag, 4, 16, QLatin1Char('0'));
+    return QStringLiteral("%1 (WAV codec %2)")
+        .arg(name ? QString::fromUtf8(name.get()) : QStringLiteral("an unknown codec"), number);
 }
 
 // The decoder takes blocks of 64 to 8192 bytes.
 bool WavChain::blockwise(const WavHeader& header)
 {
-    const bool adpcm = header.coding == WavHeader::Coding::MsAdpcm ||
-                       header.coding == WavHeader::Coding::ImaAdpcm;
-    return adpcm && header.channels == 1 && header.blockAlign >= 64 &&
+    return isAdpcm(header) && header.channels == 1 && header.blockAlign >= 64 &&
            header.blockAlign <= 8192 && header.samplesPerBlock() > 0;
-}
-
-GstRef<GstElement> WavChain::buildBlockwise(int fd, const WavHeader& header,
-                                            GstElement* audioSink)
-{
-    GstRef<GstElement> pipeline = adoptFloating(gst_pipeline_new(nullptr));
-    GstRef<GstElement> source = make("appsrc");
-    GstRef<GstElement> decode = make("adpcmdec");
-    GstRef<GstElement> convert = make("audioconvert");
-    GstRef<GstElement> resample = make("audioresample");
-    if (!pipeline || !source || !decode || !convert || !resample) {
-        ::close(fd);
-        return {};
-    }
-    CapsRef caps(gst_caps_new_simple(
-        "audio/x-adpcm", "layout", G_TYPE_STRING,
-        header.coding == WavHeader::Coding::MsAdpcm ? "microsoft" : "dvi", "block_align",
-        G_TYPE_INT, header.blockAlign, "rate", G_TYPE_INT, header.rate, "channels", G_TYPE_INT,
-        header.channels, nullptr));
-    gst_app_src_set_caps(GST_APP_SRC(source.get()), caps.get());
-    WavBlockSource::attach(GST_APP_SRC(source.get()), fd,
-                           {header.dataOffset, header.dataSize, header.blockAlign,
-                            header.samplesPerBlock(), header.rate});
-    gst_bin_add_many(GST_BIN(pipeline.get()), source.get(), decode.get(), convert.get(),
-                     resample.get(), audioSink, nullptr);
-    if (!gst_element_link_many(source.get(), decode.get(), convert.get(), resample.get(),
-                               audioSink, nullptr))
-        return {};
-    return pipeline;
 }
 
 bool WavChain::playable(const WavHeader& header)
@@ -115,42 +97,29 @@ const char* WavChain::pcmFormat(const WavHeader& header)
     }
 }
 
-GstRef<GstElement> WavChain::build(const QString& path, const WavHeader& header,
-                                   GstElement* audioSink)
+MediaPlan::Samples WavChain::samplesOf(const WavHeader& header)
 {
-    if (blockwise(header)) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        return fd < 0 ? GstRef<GstElement>() : buildBlockwise(fd, header, audioSink);
-    }
-    const bool law = header.coding == WavHeader::Coding::MuLaw ||
-                     header.coding == WavHeader::Coding::ALaw;
-    GstRef<GstElement> pipeline = adoptFloating(gst_pipeline_new(nullptr));
-    GstRef<GstElement> source = make("appsrc");
-    GstRef<GstElement> parse = make("rawaudioparse");
-    GstRef<GstElement> decode = make(!law ? "identity"
-                                     : header.coding == WavHeader::Coding::MuLaw ? "mulawdec"
-                                                                                : "alawdec");
-    GstRef<GstElement> convert = make("audioconvert");
-    GstRef<GstElement> resample = make("audioresample");
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (!pipeline || !source || !parse || !decode || !convert || !resample || fd < 0) {
-        if (fd >= 0)
-            ::close(fd);
-        return {};
-    }
-    WavDataSource::attach(GST_APP_SRC(source.get()), fd, header.dataOffset, header.dataSize);
-    g_object_set(parse.get(), "use-sink-caps", FALSE, "sample-rate", header.rate,
-                 "num-channels", header.channels, nullptr);
-    gst_util_set_object_arg(G_OBJECT(parse.get()), "format",
-                            !law ? "pcm" : header.coding == WavHeader::Coding::MuLaw ? "mulaw"
-                                                                                     : "alaw");
-    if (!law)
-        gst_util_set_object_arg(G_OBJECT(parse.get()), "pcm-format", pcmFormat(header));
-    // Adding takes the bin's own reference; ours go when the handles do.
-    gst_bin_add_many(GST_BIN(pipeline.get()), source.get(), parse.get(), decode.get(),
-                     convert.get(), resample.get(), audioSink, nullptr);
-    if (!gst_element_link_many(source.get(), parse.get(), decode.get(), convert.get(),
-                               resample.get(), audioSink, nullptr))
-        return {};
-    return pipeline;
+    MediaPlan::Samples samples;
+    samples.format = header.coding == WavHeader::Coding::MuLaw  ? "mulaw"
+                     : header.coding == WavHeader::Coding::ALaw ? "alaw"
+                                                                : "pcm";
+    samples.pcmFormat = pcmFormat(header);
+    samples.rate = header.rate;
+    samples.channels = header.channels;
+    samples.offset = header.dataOffset;
+    samples.size = header.dataSize;
+    return samples;
+}
+
+MediaPlan::Blocks WavChain::blocksOf(const WavHeader& header)
+{
+    MediaPlan::Blocks blocks;
+    blocks.layout = header.coding == WavHeader::Coding::MsAdpcm ? "microsoft" : "dvi";
+    blocks.blockAlign = header.blockAlign;
+    blocks.samplesPerBlock = header.samplesPerBlock();
+    blocks.rate = header.rate;
+    blocks.channels = header.channels;
+    blocks.offset = header.dataOffset;
+    blocks.size = header.dataSize;
+    return blocks;
 }

@@ -1,37 +1,31 @@
-// The player's own chain for WAVE files that GStreamer's WAV parser cannot play:
-// - A data chunk of odd size followed by its pad byte at the end of the file (an 8-bit mono
-//   sound at 11,025 Hz is one) makes that parser end the stream before the first sample,
-//   without an error. Such a file plays here as its header says: the data bytes through
-//   rawaudioparse (and the µ-law or A-law decoder), as a .RAW file plays.
-// - Mono ADPCM (Microsoft's and IMA's) is stamped by that parser at twice its speed, so that
-//   only its first half is heard. Here its blocks go to the decoder one at a time, stamped from
-//   the samples that each holds.
+// How a WAVE file plays. GStreamer's WAV parser plays most of them; where it has a fault that
+// the running release still has (GstWorkarounds), the player's own chain plays the file:
+// - OddWavData: a data chunk of odd size followed by its pad byte at the end of the file (an
+//   8-bit mono sound at 11,025 Hz is one). The data bytes go through rawaudioparse (and the
+//   µ-law or A-law decoder), as a .RAW file's do.
+// - MonoAdpcmStamps: mono ADPCM (Microsoft's and IMA's). Its blocks go to the decoder one at a
+//   time, stamped from the samples that each holds.
+// The length of every WAV comes from its header (GStreamer's parser takes the length of a mono
+// ADPCM file for half what it is).
 #pragma once
 
-#include "GstRef.h"
+#include "MediaPlan.h"
 #include "WavHeader.h"
 
 #include <QString>
 
-#include <optional>
-
 class WavChain {
 public:
-    // The header when the file is a WAVE file that this chain must play, nothing otherwise
-    // (playbin plays it, or it is no WAVE file at all).
-    static std::optional<WavHeader> needed(const QString& path);
-    // The length in milliseconds that a WAVE file's header gives, -1 for any other file.
-    // GStreamer's parser takes the length of a mono ADPCM file for half what it is.
-    static qint64 lengthMs(const QString& path);
-    // An empty pipeline when an element could not be made or the file cannot be read.
-    static media::GstRef<GstElement> build(const QString& path, const WavHeader& header,
-                                           GstElement* audioSink);
+    // Fills in the chain and the length for a WAVE file with this header.
+    static void plan(const WavHeader& header, MediaPlan& plan);
+    // For a codec that no installed decoder takes: its name and number, for the error text;
+    // empty when the file's sound can be decoded.
+    static QString undecodableCodec(const WavHeader& header);
 
 private:
-    static std::optional<WavHeader> readHeader(const QString& path);
-    static bool playable(const WavHeader& header);
     static bool blockwise(const WavHeader& header);
-    static media::GstRef<GstElement> buildBlockwise(int fd, const WavHeader& header,
-                                                    GstElement* audioSink);
+    static bool playable(const WavHeader& header);
     static const char* pcmFormat(const WavHeader& header);
+    static MediaPlan::Samples samplesOf(const WavHeader& header);
+    static MediaPlan::Blocks blocksOf(const WavHeader& header);
 };

@@ -104,6 +104,7 @@ QList<Entry> wavEntries()
         ffWav("ff-msadpcm-stereo-22050.wav", 22050, 2, "adpcm_ms"),
         toTheEnd(soxWav("sox-imaadpcm-mono-11025.wav", "-r 11025 -c 1 -e ima-adpcm")),
         toTheEnd(ffWav("ff-imaadpcm-mono-22050.wav", 22050, 1, "adpcm_ima_wav")),
+        toTheEnd(ffWav("ff-gsm-mono-8000.wav", 8000, 1, "gsm_ms")),
         sound("odd-chunk-before-data.wav", 1000,
               QStringLiteral("oddchunk sox -n -r 11025 -c 1 -b 16 %1 synth 1 sine 440"), true),
         sound("hour.wav", 3600000,

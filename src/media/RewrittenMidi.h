@@ -1,0 +1,17 @@
+// A MIDI song that GStreamer's MIDI parser cannot time right (a tempo that changes, time given
+// in frames), rewritten to one tempo (MidiRetime) into a private temporary file that playbin
+// then reads instead of the song. The one place that calls the rewriting.
+#pragma once
+
+#include <QByteArray>
+
+#include <memory>
+
+class QTemporaryFile;
+
+class RewrittenMidi {
+public:
+    // The rewritten copy; nothing when the song needs no rewriting, cannot be rewritten, or
+    // the copy cannot be written (the song then plays as it is).
+    static std::shared_ptr<QTemporaryFile> write(const QByteArray& song);
+};
