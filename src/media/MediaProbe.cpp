@@ -2,6 +2,7 @@
 
 #include "GstWorkarounds.h"
 #include "RewrittenMidi.h"
+#include "MidiRetime.h"
 #include "MpegAudioLength.h"
 #include "WavChain.h"
 
@@ -121,10 +122,14 @@ bool MediaProbe::planWav(const QByteArray& head, qint64 size, Result& result)
 // A song timed in frames (SMPTE division, the high bit of the header's division) is rewritten
 // whatever the release: the parser refuses that time. One in metrical time only where the
 // parser still times it by its last tempo.
+//
+// The length comes from the song's own tempo map on every release, rewritten or not: GStreamer's
+// MIDI parser knows no duration at all for a song one of whose tracks ends at its first tick (a
+// conductor track that holds only the tempo, as many type 1 files have), seen in 1.26.2 and in
+// the parser's code from 1.24.13 and 1.26.2 on; 1.22 gave the length.
 void MediaProbe::planMidi(const QByteArray& head, qint64 size, MediaPlan& plan)
 {
-    const bool frames = head.size() >= 14 && (std::uint8_t(head[12]) & 0x80) != 0;
-    if (size > kLargestSong || (!frames && !GstWorkarounds::needed(Workaround::MidiTempo)))
+    if (size > kLargestSong)
         return;
     QByteArray song = head;
     if (size > head.size()) {
@@ -132,6 +137,14 @@ void MediaProbe::planMidi(const QByteArray& head, qint64 size, MediaPlan& plan)
         const qint64 got = plan.file->readAt(0, song.data(), size);
         song.truncate(got > 0 ? got : 0);
     }
+    const qint64 ms = midi::songLengthMs(bytesOf(song), std::size_t(song.size()));
+    if (ms >= 0) {
+        plan.length = MediaPlan::Length::Probe;
+        plan.lengthMs = ms;
+    }
+    const bool frames = head.size() >= 14 && (std::uint8_t(head[12]) & 0x80) != 0;
+    if (!frames && !GstWorkarounds::needed(Workaround::MidiTempo))
+        return;
     plan.copy = RewrittenMidi::write(song);
     if (plan.copy)
         plan.chain = MediaPlan::Chain::RewrittenMidi;

@@ -302,6 +302,18 @@ RetimeResult retime(const std::uint8_t* bytes, std::size_t size, const ByteWrite
     return {Outcome::Rewritten, {}, length};
 }
 
+std::int64_t songLengthMs(const std::uint8_t* bytes, std::size_t size, const GiveUp& giveUp)
+{
+    Song song;
+    std::size_t at = 0;
+    if (readHeader(bytes, size, song, at) || song.format == 2)
+        return -1;
+    Budget budget(giveUp);
+    if (findTracks(bytes, size, at, song) || scanSong(song, budget))
+        return -1;
+    return lengthMs(song);
+}
+
 std::optional<std::vector<std::uint8_t>> retime(const std::uint8_t* bytes, std::size_t size)
 {
     std::vector<std::uint8_t> out;

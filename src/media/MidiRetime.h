@@ -51,6 +51,10 @@ using GiveUp = std::function<bool()>;
 RetimeResult retime(const std::uint8_t* bytes, std::size_t size, const ByteWriter& write,
                     const GiveUp& giveUp = {});
 
+// The song's length in real time from its tempo map alone (the first pass), whether or not it
+// needs rewriting; -1 when the file cannot be read so, or is a format 2 file.
+std::int64_t songLengthMs(const std::uint8_t* bytes, std::size_t size, const GiveUp& giveUp = {});
+
 // The rewritten file as a whole, for small songs; nothing when it was not rewritten.
 std::optional<std::vector<std::uint8_t>> retime(const std::uint8_t* bytes, std::size_t size);
 
