@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <cstdio>
 
 namespace {
@@ -79,6 +81,7 @@ bool openOnce(TMediaPlayer& player, const QString& file)
 
 int main(int argc, char** argv)
 {
+    mallopt(M_ARENA_MAX, 2); // as the program's entry sets it
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;

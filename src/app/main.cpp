@@ -2,8 +2,15 @@
 #include "app/Project1.h"
 #include "toolkit/X11Platform.h"
 
+#include <malloc.h>
+
 int main(int argc, char** argv)
 {
+    // Every open starts and ends GStreamer's streaming threads, and glibc gives each new thread
+    // a malloc arena of its own: over hundreds of files the arenas fragment and the resident
+    // memory creeps up with no leak behind it. Two arenas keep it flat; the one UI thread hardly
+    // contends. A policy of the whole process, so the program's entry sets it.
+    mallopt(M_ARENA_MAX, 2);
     X11Platform::preferOnWayland();
     return Project1(argc, argv, desktophooks());
 }

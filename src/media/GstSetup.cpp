@@ -4,14 +4,11 @@
 
 #include <gst/pbutils/pbutils.h>
 
-#include <malloc.h>
-
 using namespace media;
 
 void GstSetup::ensure()
 {
     static const bool started = [] {
-        limitMallocArenas();
         gst_init(nullptr, nullptr);
         gst_pb_utils_init();
         preferMpg123();
@@ -19,14 +16,6 @@ void GstSetup::ensure()
         return true;
     }();
     (void)started;
-}
-
-// Every open starts and ends GStreamer's streaming threads, and glibc gives each new thread a
-// malloc arena of its own: over hundreds of files the arenas fragment and the resident memory
-// creeps up with no leak behind it. Two arenas keep it flat; the one UI thread hardly contends.
-void GstSetup::limitMallocArenas()
-{
-    mallopt(M_ARENA_MAX, 2);
 }
 
 // playbin would pick libav's MP3 decoder, which loads all of libav: about 40 MiB more memory

@@ -7,7 +7,6 @@ public:
     static void ensure();
 
 private:
-    static void limitMallocArenas();
     static void preferMpg123();
     static void neverDirectFb();
 };
