@@ -14,11 +14,14 @@ debian_suite() { # release number -> suite name
 
 # The first Debian archive that the machine's apt sources name (deb822 or one-line form).
 debian_mirror() {
-  {
-    cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '/^URIs:/ {print $2}'
+  local uris
+  # Either file may be missing: under pipefail that must not end the caller.
+  uris=$({
+    cat /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '/^URIs:/ {print $2}' || true
     cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-      awk '$1 == "deb" {for (i = 2; i <= NF; i++) if ($i ~ /:\/\//) {print $i; break}}'
-  } | grep -v security | head -n1
+      awk '$1 == "deb" {for (i = 2; i <= NF; i++) if ($i ~ /:\/\//) {print $i; break}}' || true
+  })
+  grep -v security <<<"$uris" | head -n1 || true
 }
 
 # debian_make_root <release> <folder>: a minimal root of that release in the folder, unless one
