@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace apptest {
@@ -124,7 +125,8 @@ void ModalRecorder::answerChooser(QWidget* dialog)
     // Typing goes into the focused name field; the chooser then drops the file it had
     // selected before in favour of the typed one.
     auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QApplication::setActiveWindow(dialog);
+    dialog->activateWindow();
+    (void)QTest::qWaitForWindowActive(dialog);
     edit->setFocus(Qt::OtherFocusReason);
     edit->setText(choice);
     buttons->button(QDialogButtonBox::Open)->click();

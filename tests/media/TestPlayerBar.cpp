@@ -227,7 +227,8 @@ private Q_SLOTS:
         QTest::mouseRelease(&player, Qt::LeftButton, {}, centreOf(0));
 
         player.show();
-        QApplication::setActiveWindow(&player);
+        player.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&player));
         player.setFocus();
         QTRY_VERIFY(player.hasFocus());
         const QImage focused = player.grab().toImage();
