@@ -52,7 +52,8 @@ net=1 debian_in_root "$clean" bash -c "
 grep -E '^(Setting up gorble-player|[0-9]+ upgraded)' "$out/apt.log" || true
 
 echo "== the installed player starts and plays"
-debian_in_root "$clean" bash -s <<'CHECK'
+# The check runs from a file in the root: debian_in_root's own shell reads its standard input.
+cat >"$clean/root/check.sh" <<'CHECK'
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; cat /tmp/player.log >&2 || true; exit 1; }
 cd /tmp
@@ -69,10 +70,10 @@ sox -n -r 44100 -c 2 -b 16 /tmp/tone.wav synth 30 sine 440 vol 0.3
 command -v gorble-player | grep -qx /usr/bin/gorble-player || fail "no /usr/bin/gorble-player"
 gorble-player /tmp/tone.wav >/tmp/player.log 2>&1 &
 for _ in $(seq 150); do
-  xdotool search --onlyvisible --name "^Gorble's - tone.wav\$" >/dev/null 2>&1 && break
+  xdotool search --onlyvisible --name "^Bazzo Gorble's - tone.wav\$" >/dev/null 2>&1 && break
   sleep 0.1
 done
-xdotool search --onlyvisible --name "^Gorble's - tone.wav\$" >/dev/null || fail "no window for the file"
+xdotool search --onlyvisible --name "^Bazzo Gorble's - tone.wav\$" >/dev/null || fail "no window for the file"
 for _ in $(seq 100); do
   pactl list sink-inputs 2>/dev/null | grep -q 'Corked: no' && break
   sleep 0.1
@@ -80,3 +81,4 @@ done
 pactl list sink-inputs | grep -q 'Corked: no' || fail "no sound reaches the sound server"
 echo "the installed player shows the file and its sound plays"
 CHECK
+debian_in_root "$clean" bash /root/check.sh
