@@ -50,7 +50,11 @@ echo "$report"
 report=$(appstreamcli validate-tree --no-net --no-color "$out/stage" 2>&1) \
   || fail "appstreamcli validate-tree: $report"
 echo "$report"
-! grep -Eq "^ *(E|W|I):" <<<"$report" || fail "appstreamcli validate-tree reports: $report"
+# AppStream 1.0 (Debian 13) prefers <developer> to <developer_name>, which AppStream 0.16
+# (Debian 12) alone knows; the metainfo keeps the name that both read, and only the two hints
+# about that pass.
+hints=$(grep -Ev "developer-name-tag-deprecated|developer-info-missing" <<<"$report" || true)
+! grep -Eq "^ *(E|W|I):" <<<"$hints" || fail "appstreamcli validate-tree reports: $report"
 # The entry's and the metainfo's types are exactly the list the player keeps.
 listed=$(grep -v '^#' "$src/packaging/mime-types.list" | grep . | sort | tr '\n' ';')
 entry=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' '\n' | grep . | sort | tr '\n' ';')
