@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-RainRenderer::RainRenderer(const GlyphAtlas& atlas) : m_atlas(atlas)
+RainRenderer::RainRenderer(const GlyphAtlas& atlas)
 {
     // Margins as wide as any glyph's reach: a draw that touches the surface at all then stays
     // inside the buffer, so no pixel needs clipping and the margins are simply never shown.

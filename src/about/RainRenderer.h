@@ -72,7 +72,6 @@ private:
         return static_cast<quint8>(scaled(level, cover) + scaled(dst, 255 - cover));
     }
 
-    const GlyphAtlas& m_atlas;
     std::array<Shape, 256> m_shapes{};
     std::vector<int> m_spotOffset;
     std::vector<quint8> m_spotCover;
