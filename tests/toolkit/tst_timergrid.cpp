@@ -20,7 +20,6 @@ struct Tick {
     int timer;
     int wake;
     qint64 atMs;
-    friend bool operator==(const Tick&, const Tick&) = default;
 };
 
 struct TimerSpec {
