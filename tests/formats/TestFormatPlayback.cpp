@@ -23,18 +23,6 @@ constexpr int kMp3Ms = 2000;
 constexpr int kFirstStretchMs = 400;
 constexpr int kEndSlackMs = 3000;
 
-// Root mean square of 16-bit little-endian samples, 0..1.
-double loudness(const QByteArray& samples)
-{
-    const qsizetype count = samples.size() / 2;
-    double sum = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const double value = qFromLittleEndian<qint16>(samples.constData() + 2 * i) / 32768.0;
-        sum += value * value;
-    }
-    return count > 0 ? std::sqrt(sum / double(count)) : 0.0;
-}
-
 } // namespace
 
 class TestFormatPlayback : public QObject {
@@ -185,7 +173,7 @@ private Q_SLOTS:
         QFile samples(pcm);
         QVERIFY(samples.open(QIODevice::ReadOnly));
         const QByteArray data = samples.readAll();
-        const double level = loudness(data);
+        const double level = fixtures::loudness(data);
         qInfo("MIDI: %lld bytes of sound, RMS %.4f", qint64(data.size()), level);
         QVERIFY2(data.size() > 44100, "less than half a second of sound");
         QVERIFY2(level > 0.002, qPrintable(QString::number(level)));

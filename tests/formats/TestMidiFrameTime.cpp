@@ -19,17 +19,6 @@ constexpr int kTailMs = 1500; // the synthesiser's notes ring on a little after 
 constexpr int kRate = 44100;
 constexpr double kLengthTolerance = 0.05;
 
-double loudness(const QByteArray& samples)
-{
-    const qsizetype count = samples.size() / 2;
-    double sum = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const double value = qFromLittleEndian<qint16>(samples.constData() + 2 * i) / 32768.0;
-        sum += value * value;
-    }
-    return count > 0 ? std::sqrt(sum / double(count)) : 0.0;
-}
-
 bool nearLength(int length, int expected)
 {
     return std::abs(length - expected) <= expected * kLengthTolerance;
@@ -78,12 +67,7 @@ private Q_SLOTS:
         const QString song = songFile();
         QVERIFY(!song.isEmpty());
         const QString pcm = song + QStringLiteral(".pcm");
-        MciOptions options = fixtures::silentSinks(false);
-        options.audioSink = QStringLiteral("audioconvert ! audioresample ! "
-                                           "audio/x-raw,format=S16LE,channels=1,rate=%1 ! "
-                                           "filesink location=%2")
-                                .arg(kRate)
-                                .arg(pcm);
+        const MciOptions options = fixtures::recordingTo(pcm, kRate);
         TMediaPlayer player;
         player.setDeviceOptions(options);
         const QString failure = probe::openFailure(player, song);
@@ -98,7 +82,7 @@ private Q_SLOTS:
         QVERIFY(samples.open(QIODevice::ReadOnly));
         const QByteArray data = samples.readAll();
         const auto soundMs = int(data.size() / 2 * 1000 / kRate);
-        const double level = loudness(data);
+        const double level = fixtures::loudness(data);
         qInfo("%d ms of sound for a song of %d ms, RMS %.4f", soundMs, lengthMs, level);
         QVERIFY2(soundMs >= lengthMs * 95 / 100 && soundMs <= lengthMs + kTailMs,
                  qPrintable(QString::number(soundMs)));

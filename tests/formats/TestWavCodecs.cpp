@@ -21,29 +21,6 @@ namespace {
 constexpr int kOutputRate = 8000;
 constexpr int kToneMs = 2000;
 
-// The sound as it leaves the device: mono 16-bit at 8 kHz, written to a file as fast as the
-// pipeline runs.
-MciOptions recordingTo(const QString& path)
-{
-    MciOptions options = fixtures::silentSinks(false);
-    options.audioSink = QStringLiteral("audioconvert ! audioresample ! "
-                                       "audio/x-raw,format=S16LE,channels=1,rate=%1 ! "
-                                       "filesink location=\"%2\"")
-                            .arg(kOutputRate)
-                            .arg(path);
-    return options;
-}
-
-double rms(const QByteArray& pcm)
-{
-    const auto* samples = reinterpret_cast<const qint16*>(pcm.constData());
-    const qsizetype count = pcm.size() / 2;
-    double sum = 0;
-    for (qsizetype i = 0; i < count; ++i)
-        sum += double(samples[i]) * samples[i];
-    return count > 0 ? std::sqrt(sum / double(count)) : 0;
-}
-
 QByteArray wavWithTag(int tag)
 {
     QByteArray bytes = QByteArray("RIFF\x2c\x01\x00\x00WAVEfmt \x10\x00\x00\x00", 20);
@@ -93,7 +70,7 @@ private Q_SLOTS:
         QVERIFY2(!file.isEmpty(), "ffmpeg could not write the file");
         const QString output = m_dir.filePath(codec + QStringLiteral(".pcm"));
         TMediaPlayer player;
-        player.setDeviceOptions(recordingTo(output));
+        player.setDeviceOptions(fixtures::recordingTo(output, kOutputRate));
         const QString failure = probe::openFailure(player, file);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY2(std::abs(player.Length() - kToneMs) <= kToneMs / 20,
@@ -107,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(pcm.open(QIODevice::ReadOnly));
         const QByteArray sound = pcm.readAll();
         const qint64 soundMs = sound.size() / 2 * 1000 / kOutputRate;
-        const double level = rms(sound);
+        const double level = fixtures::loudness(sound) * 32768.0; // in sample units
         qInfo("%s: %lld ms of sound at level %.0f", qPrintable(codec), soundMs, level);
         QVERIFY2(std::abs(soundMs - kToneMs) <= kToneMs / 20, qPrintable(QString::number(soundMs)));
         QVERIFY2(level > 1000, "silence"); // the tone is at half scale

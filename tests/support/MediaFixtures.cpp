@@ -4,6 +4,10 @@
 #include "media/EMCIDeviceError.h"
 #include "media/TMediaPlayer.h"
 
+#include <QtEndian>
+
+#include <cmath>
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -37,6 +41,28 @@ bool makeMp3(const QString& path, int milliseconds)
 bool makeAvi(const QString& path, int milliseconds)
 {
     return corpus::make(corpus::Kind::Avi, path, milliseconds);
+}
+
+MciOptions recordingTo(const QString& path, int rate)
+{
+    MciOptions options = silentSinks(false);
+    options.audioSink = QStringLiteral("audioconvert ! audioresample ! "
+                                       "audio/x-raw,format=S16LE,channels=1,rate=%1 ! "
+                                       "filesink location=\"%2\"")
+                            .arg(rate)
+                            .arg(path);
+    return options;
+}
+
+double loudness(const QByteArray& samples)
+{
+    const qsizetype count = samples.size() / 2;
+    double sum = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const double value = qFromLittleEndian<qint16>(samples.constData() + 2 * i) / 32768.0;
+        sum += value * value;
+    }
+    return count > 0 ? std::sqrt(sum / double(count)) : 0.0;
 }
 
 MciOptions silentSinks(bool sync, const QString& video)
