@@ -137,17 +137,19 @@ void MediaProbe::planMidi(const QByteArray& head, qint64 size, MediaPlan& plan)
         const qint64 got = plan.file->readAt(0, song.data(), size);
         song.truncate(got > 0 ? got : 0);
     }
-    const qint64 ms = midi::songLengthMs(bytesOf(song), std::size_t(song.size()));
+    qint64 ms = -1;
+    const bool frames = head.size() >= 14 && (std::uint8_t(head[12]) & 0x80) != 0;
+    if (frames || GstWorkarounds::needed(Workaround::MidiTempo)) {
+        plan.copy = RewrittenMidi::write(song, ms);
+        if (plan.copy)
+            plan.chain = MediaPlan::Chain::RewrittenMidi;
+    } else {
+        ms = midi::songLengthMs(bytesOf(song), std::size_t(song.size()));
+    }
     if (ms >= 0) {
         plan.length = MediaPlan::Length::Probe;
         plan.lengthMs = ms;
     }
-    const bool frames = head.size() >= 14 && (std::uint8_t(head[12]) & 0x80) != 0;
-    if (!frames && !GstWorkarounds::needed(Workaround::MidiTempo))
-        return;
-    plan.copy = RewrittenMidi::write(song);
-    if (plan.copy)
-        plan.chain = MediaPlan::Chain::RewrittenMidi;
 }
 
 void MediaProbe::planMpegLength(qint64 size, MediaPlan& plan)

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QTemporaryFile>
 
-std::shared_ptr<QTemporaryFile> RewrittenMidi::write(const QByteArray& song)
+std::shared_ptr<QTemporaryFile> RewrittenMidi::write(const QByteArray& song, qint64& lengthMs)
 {
     std::shared_ptr<QTemporaryFile> copy;
     const auto writer = [&copy](const std::uint8_t* data, std::size_t size) {
@@ -19,6 +19,7 @@ std::shared_ptr<QTemporaryFile> RewrittenMidi::write(const QByteArray& song)
     };
     const midi::RetimeResult result = midi::retime(
         reinterpret_cast<const std::uint8_t*>(song.constData()), std::size_t(song.size()), writer);
+    lengthMs = result.lengthMs;
     if (result.outcome != midi::Outcome::Rewritten || !copy || !copy->flush())
         return nullptr; // the song plays as it is
     return copy;

@@ -12,6 +12,7 @@ class QTemporaryFile;
 class RewrittenMidi {
 public:
     // The rewritten copy; nothing when the song needs no rewriting, cannot be rewritten, or
-    // the copy cannot be written (the song then plays as it is).
-    static std::shared_ptr<QTemporaryFile> write(const QByteArray& song);
+    // the copy cannot be written (the song then plays as it is). `lengthMs` takes the song's
+    // length from the rewriting's tempo map, or -1 when it could not be read.
+    static std::shared_ptr<QTemporaryFile> write(const QByteArray& song, qint64& lengthMs);
 };
