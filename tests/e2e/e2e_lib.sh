@@ -118,6 +118,25 @@ close_window() {
   xdotool key --clearmodifiers alt+F4
 }
 
+# Closes a window that may be shown again at once: when a file fails, the player shows its one
+# error window twice in a row (its own error, then the fallback's), the same X window, and the
+# fallback opens so fast that the window may be back before it is seen gone. The second showing
+# is told from the first by its contents. $2 is where the shots go; $3 how many tenths of a
+# second to wait (50 unless told).
+close_shown_window() {
+  local first="$2-1.png" again="$2-again.png"
+  sleep 0.5 # painted
+  shoot_client "$1" "$first"
+  close_window "$1"
+  for _ in $(seq "${3:-50}"); do
+    xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable" || return 0
+    shoot_client "$1" "$again"
+    [ "$(compare -metric AE "$first" "$again" null: 2>&1 || true)" != 0 ] && return 0
+    sleep 0.1
+  done
+  fail "window $1 is still shown as it was"
+}
+
 wait_exit() {
   for _ in $(seq $(( $2 * 10 ))); do
     if ! kill -0 "$1" 2>/dev/null; then

@@ -66,22 +66,11 @@ stream_corked() {
   fail "the player's stream is not corked: $1 ($(pactl list sink-inputs | grep Corked))"
 }
 
-# Error windows come in pairs when a file fails: its own, then the one for the fallback. Both
-# are the one error window shown twice (the same X window), and the fallback opens so fast
-# that the window may be back before it is seen gone: the second showing is told from the
-# first by its text.
+# Error windows come in pairs when a file fails: its own, then the one for the fallback.
 answer_errors() {
-  local id first="$out/error-$1-1.png" again="$out/error-$1-again.png"
+  local id
   id=$(wait_window "^Error!\$" "$long")
-  sleep 0.5 # painted
-  shoot_client "$id" "$first"
-  close_window "$id"
-  for _ in $(seq 300); do
-    xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" || break
-    shoot_client "$id" "$again"
-    [ "$(compare -metric AE "$first" "$again" null: 2>&1 || true)" != 0 ] && break
-    sleep 0.1
-  done
+  close_shown_window "$id" "$out/error-$1" "$long"
   id=$(wait_window "^Error!\$" "$long")
   shoot_client "$id" "$out/error-$1-2.png"
   close_window "$id"

@@ -90,8 +90,7 @@ click_client "$main" $((8 + 28 * 4 + 14)) 34
 chooser=$(wait_window "^Bazzo Gorble's - Select A File\$")
 type_into "$chooser" "$out/broken.wav"
 error=$(wait_window "^Error!\$")
-close_window "$error"
-wait_gone "$error" 5
+close_shown_window "$error" "$out/error"
 # The second error window comes after the jingle has opened.
 error=$(wait_window "^Error!\$")
 close_window "$error"
