@@ -23,7 +23,6 @@ void resetUnit1()
     recentpaths = {};
     mascotframe = 0;
     mascotstep = 0;
-    fallbackdirectory.clear();
 }
 
 // The start-up tick: runs once, after the main window has been shown at its layout size.

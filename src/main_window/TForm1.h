@@ -4,6 +4,7 @@
 // recent list in playback/, the mascot in mascot/.
 #pragma once
 
+#include "main_window/Unit1.h"
 #include "media/TMediaPlayer.h"
 #include "toolkit/TBevel.h"
 #include "toolkit/TButton.h"
@@ -75,6 +76,10 @@ public:
     bool letsopen(const QString& path, TMediaPlayer* player);
     void ResetPlayer(const QString& path, TMediaPlayer* player);
     void resetvideo(const QString& ext);
+    // The sound opened in place of a file that fails: fallbackpath() unless set otherwise (a
+    // test points it at a missing file to see both opens fail).
+    const QString& fallbacksound() const { return m_fallbacksound; }
+    void setfallbacksound(const QString& path) { m_fallbacksound = path; }
 
     // Progress display.
     void updategauge(TMediaPlayer* player, TGauge* gauge, TLabel* label);
@@ -103,6 +108,8 @@ Q_SIGNALS:
 private:
     void finishopen(const QString& path, TMediaPlayer* player);
     void opensong(int slot);
+
+    QString m_fallbacksound = fallbackpath();
 };
 
 extern TForm1* Form1;

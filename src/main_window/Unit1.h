@@ -29,9 +29,6 @@ QString filenamepart(const QString& path);
 QString extensionof(const QString& path);
 // "Bazzo Gorble.wav" beside the executable, or in ../share/gorble-player/ from it.
 QString fallbackpath();
-// Where fallbackpath() looks instead of the executable's folder; empty in the program, set by
-// tests that need the fallback sound missing without touching the real one.
-extern QString fallbackdirectory;
 
 // Puts every value above back to its start value (for a fresh run inside one test process).
 void resetUnit1();

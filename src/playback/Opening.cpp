@@ -24,15 +24,11 @@ QString extensionof(const QString& path)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-QString fallbackdirectory;
-
 // Beside the executable (the build folder), else in ../share/gorble-player/ from it (an
 // installed copy, wherever its prefix lies); the first when neither has it.
 QString fallbackpath()
 {
     const QString name = QStringLiteral("Bazzo Gorble.wav");
-    if (!fallbackdirectory.isEmpty())
-        return QDir(fallbackdirectory).filePath(name);
     const QDir bin(QCoreApplication::applicationDirPath());
     const QString beside = bin.filePath(name);
     const QString shared =
@@ -96,7 +92,7 @@ bool TForm1::letsopen(const QString& path, TMediaPlayer* player)
         resetvideo(lastext);
         return true;
     }
-    const QString fallback = fallbackpath();
+    const QString fallback = m_fallbacksound;
     if (tryopen(fallback, player)) {
         Form5->ShowModal();
         finishopen(fallback, player);
@@ -117,7 +113,7 @@ void TForm1::chooseandopen()
         resetvideo(lastext);
     } else {
         openedok = false;
-        const QString fallback = fallbackpath();
+        const QString fallback = m_fallbacksound;
         if (tryopen(fallback, MediaPlayer1)) {
             Form5->ShowModal();
             finishopen(fallback, MediaPlayer1);

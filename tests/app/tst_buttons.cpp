@@ -129,7 +129,7 @@ void TestButtons::cancelledEjectChangesNothing()
 void TestButtons::buttonsWithNothingOpen()
 {
     playLongTone();
-    fallbackdirectory = m_session->path(QStringLiteral("empty/"));
+    Form1->setfallbacksound(m_session->path(QStringLiteral("empty/Bazzo Gorble.wav")));
     Form1->letsopen(m_session->path(QStringLiteral("gone.wav")), player());
     QCOMPARE(player()->DeviceID(), 0);
     QCOMPARE(player()->EnabledButtons(), 388);

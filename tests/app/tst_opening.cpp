@@ -202,7 +202,7 @@ void TestOpening::chosenFileAndFallbackFail()
     eject(*m_recorder, m_session->wav(QStringLiteral("first.wav")));
     Form1->MediaPlayer1->Click(btPlay);
     QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 388);
-    fallbackdirectory = m_session->path(QStringLiteral("empty/"));
+    Form1->setfallbacksound(m_session->path(QStringLiteral("empty/Bazzo Gorble.wav")));
 
     eject(*m_recorder, m_session->garbage(QStringLiteral("noise.mp3")));
     QCOMPARE(m_recorder->windows(),
@@ -267,7 +267,7 @@ void TestOpening::storedPathOpensWithoutTouchingTheList()
 
 void TestOpening::storedPathAndFallbackFail()
 {
-    fallbackdirectory = m_session->path(QStringLiteral("empty/"));
+    Form1->setfallbacksound(m_session->path(QStringLiteral("empty/Bazzo Gorble.wav")));
     const QString gone = m_session->path(QStringLiteral("gone.wav"));
     Form1->letsopen(gone, Form1->MediaPlayer1);
     QCOMPARE(m_recorder->errorTexts(), QStringList({kMissingText, kMissingText}));
