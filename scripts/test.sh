@@ -14,8 +14,16 @@ bash scripts/build.sh build
 
 if [ "${GORBLE_TEST_SANITIZER:-1}" != 0 ]; then
   bash scripts/build.sh build-asan -DGORBLE_SANITIZE=ON
-  # Qt's and GStreamer's own allocations that live until exit are not ours to report.
-  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  # Leaks fail the run. What GLib, libdbus and Qt keep until exit on purpose is named, function
+  # by function, in tests/lsan.supp; those rules need whole stacks, which only the slow
+  # unwinder gives through libraries built without frame pointers. GLib before 2.76 hands
+  # GObjects out of its slab allocator, where a dropped one is never seen: plain malloc instead.
+  # intercept_tls_get_addr=0: up to GCC 13 (Debian 12 has 12) and LLVM 16 the runtime takes a
+  # thread-local block that malloc happened to place 16 bytes into a page for a glibc 2.19
+  # header, reads a bogus range from it and the leak check dies ("Tracer caught signal 11").
+  export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:intercept_tls_get_addr=0:abort_on_error=1
+  export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+  export G_SLICE=always-malloc
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd build-asan && ctest --output-on-failure --timeout 900 -LE 'e2e|install')
 fi

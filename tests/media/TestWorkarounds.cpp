@@ -181,8 +181,9 @@ class TestWorkarounds : public QObject {
         return playsWrong(write("tempo.mid", midi::typeZeroSong()), midi::kSongMs);
     }
 
-    // The demuxer fails now and then in the moment the decoding bin hides its errors: tries
-    // enough cuts of a movie's header to catch it.
+    // The demuxer fails now and then in the moment the decoding bin hides its errors, the more
+    // rarely the slower the machine (1 cut in 40 to 140 under the sanitizers, 1 in 7 on 1.22,
+    // 3 in 5 on 1.26): tries cuts of a movie's header until one stalls, 400 at most.
     std::optional<bool> silentDemuxer()
     {
         const QString whole = m_dir.filePath(QStringLiteral("whole.avi"));
@@ -192,15 +193,16 @@ class TestWorkarounds : public QObject {
         if (!file.open(QIODevice::ReadOnly))
             return false;
         const QByteArray bytes = file.readAll();
-        int stalled = 0;
-        for (int round = 0; round < 5; ++round) {
-            for (const int cut : {16, 256, 1024, 2048}) {
-                const QString path = write("cut.avi", bytes.left(cut));
-                stalled += stalls(path) ? 1 : 0;
+        constexpr int kTries = 400;
+        for (int tried = 1; tried <= kTries; ++tried) {
+            static constexpr int kCuts[] = {16, 256, 1024, 2048};
+            if (stalls(write("cut.avi", bytes.left(kCuts[tried % 4])))) {
+                qInfo("cut movie %d of at most %d never prerolled nor failed", tried, kTries);
+                return true;
             }
         }
-        qInfo("%d of 20 cut movies never prerolled nor failed", stalled);
-        return stalled > 0;
+        qInfo("all %d cut movies prerolled or failed", kTries);
+        return false;
     }
 
     // The automatic video sink tries every video sink by rank, the DRM sink among them.
