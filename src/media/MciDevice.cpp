@@ -314,15 +314,19 @@ qint64 MciDevice::currentLength() const
     return m_session->durationMs().value_or(m_estimate);
 }
 
+// Never past the length where it is known: GStreamer's 0 means not known yet, but the probe's
+// 0 is a file shorter than a millisecond, whose position would otherwise run ahead to 1 ms and
+// fall back to 0 at its end.
 qint64 MciDevice::currentPosition()
 {
     m_length = currentLength();
     if (m_atEnd)
         return m_length;
-    if (m_failed) // where playback stopped; the failed pipeline knows no better
-        return m_length > 0 ? std::min(m_lastPosition, m_length) : m_lastPosition;
-    m_lastPosition = m_session->positionMs().value_or(m_lastPosition);
-    return m_length > 0 ? std::min(m_lastPosition, m_length) : m_lastPosition;
+    // where playback stopped, after a failure; the failed pipeline knows no better
+    if (!m_failed)
+        m_lastPosition = m_session->positionMs().value_or(m_lastPosition);
+    const bool bounded = m_length > 0 || m_sizeLength >= 0;
+    return bounded ? std::min(m_lastPosition, m_length) : m_lastPosition;
 }
 
 // A stream whose length is not known (0) is never taken to stand at its end by its position.

@@ -172,6 +172,37 @@ private Q_SLOTS:
         playsToItsEnd(player);
     }
 
+    // Shorter than a millisecond: its length is 0, and so is every position while it plays,
+    // on a sink that keeps time and one that does not.
+    void rawShorterThanAMillisecondStaysAtZero_data()
+    {
+        QTest::addColumn<bool>("sync");
+        QTest::newRow("clock") << true;
+        QTest::newRow("no clock") << false;
+    }
+
+    void rawShorterThanAMillisecondStaysAtZero()
+    {
+        QFETCH(bool, sync);
+        const QString file = path("blip.raw");
+        QVERIFY(fixtures::writeBytes(file, QByteArray(16, '\x40')));
+        TMediaPlayer player;
+        player.setDeviceOptions(fixtures::silentSinks(sync));
+        QVERIFY(openFailure(player, file).isEmpty());
+        QCOMPARE(player.Length(), 0);
+        player.Play();
+        QElapsedTimer clock;
+        clock.start();
+        QList<int> positions;
+        while (player.Mode() == mpPlaying && clock.elapsed() < 5000) {
+            positions.append(player.Position());
+            QTest::qWait(1);
+        }
+        QCOMPARE(player.Mode(), mpStopped);
+        QCOMPARE(positions.count(0), positions.size());
+        QCOMPARE(player.Position(), 0);
+    }
+
     // Pictures go to the platform's video output: with Qt's offscreen platform there is none,
     // and the movie must still open and play in time instead of taking the process down.
     void movieOpensAndPlays()
