@@ -78,7 +78,6 @@ public:
     void resetvideo(const QString& ext);
     // The sound opened in place of a file that fails: fallbackpath() unless set otherwise (a
     // test points it at a missing file to see both opens fail).
-    const QString& fallbacksound() const { return m_fallbacksound; }
     void setfallbacksound(const QString& path) { m_fallbacksound = path; }
 
     // Progress display.

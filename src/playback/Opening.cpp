@@ -92,7 +92,7 @@ bool TForm1::letsopen(const QString& path, TMediaPlayer* player)
         resetvideo(lastext);
         return true;
     }
-    const QString fallback = m_fallbacksound;
+    const QString& fallback = m_fallbacksound;
     if (tryopen(fallback, player)) {
         Form5->ShowModal();
         finishopen(fallback, player);
@@ -113,7 +113,7 @@ void TForm1::chooseandopen()
         resetvideo(lastext);
     } else {
         openedok = false;
-        const QString fallback = m_fallbacksound;
+        const QString& fallback = m_fallbacksound;
         if (tryopen(fallback, MediaPlayer1)) {
             Form5->ShowModal();
             finishopen(fallback, MediaPlayer1);
