@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, ASan, UBSan) and runs each one from a seed corpus: the media
-# files that the format tests made in build/, cut to their first 64 KiB, and every input that
+# files that the format tests made (in build/ and the test media cache), cut to their first 64 KiB, and every input that
 # once made a target fail (fuzz/regressions/<target>), which must all pass.
 #   fuzz/run.sh runs N      each target for N inputs (the test command's short run)
 #   fuzz/run.sh seconds S   each target for S seconds (bench/fuzz)
@@ -34,11 +34,15 @@ case $mode in
   *) echo "usage: fuzz/run.sh runs N | seconds S" >&2; exit 2 ;;
 esac
 
+# The files that ffmpeg and sox wrote for the tests live outside the build tree.
+media_cache=$(sed -n 's/^GORBLE_MEDIA_CACHE:PATH=//p' build/CMakeCache.txt 2>/dev/null || true)
+[ -d "$media_cache" ] || media_cache=
 for target in fuzz_wav_header fuzz_mpeg_frames fuzz_midi_retime; do
   corpus="$out/corpus/$target"
   mkdir -p "$corpus"
   for ext in $(seeds "$target"); do
-    find build -path build/CMakeFiles -prune -o -type f -name "*.$ext" -print 2>/dev/null |
+    find build ${media_cache:+"$media_cache"} -path build/CMakeFiles -prune \
+      -o -type f -name "*.$ext" -print 2>/dev/null |
       while read -r file; do
         head -c 65536 "$file" >"$corpus/seed-$(basename "$file" | md5sum | cut -c1-12)"
       done

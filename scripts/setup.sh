@@ -17,6 +17,8 @@ run=(
 )
 build=(
   cmake ninja-build g++ pkg-config dpkg-dev libxcb1-dev
+  # a compiler cache and a fast linker: rebuilds and links cost seconds
+  ccache mold
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
 )
@@ -29,6 +31,8 @@ test=(
   dbus dbus-daemon playerctl libglib2.0-bin pulseaudio-utils ffmpeg
   # fuzzing: libFuzzer comes with clang (the release's default clang and its runtime)
   clang libclang-rt-dev
+  # the formatting check and the static analysis
+  clang-format clang-tidy
 )
 bench=(
   # the desktop benchmark's peers (gst-launch-1.0, ffplay, mpv) and what drives and times it

@@ -10,7 +10,12 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh run build test
 
 bash scripts/build.sh build
-(cd build && ctest --output-on-failure --timeout 600)
+# Tests run side by side, one per core; the few that need the machine to themselves say so
+# (RUN_SERIAL).
+jobs=$(nproc)
+(cd build && ctest --output-on-failure --timeout 600 -j"$jobs")
+# The formatting and clang-tidy's checks, from the plain build's compile commands.
+bash scripts/lint.sh build
 
 if [ "${GORBLE_TEST_SANITIZER:-1}" != 0 ]; then
   bash scripts/build.sh build-asan -DGORBLE_SANITIZE=ON
@@ -25,7 +30,7 @@ if [ "${GORBLE_TEST_SANITIZER:-1}" != 0 ]; then
   export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
   export G_SLICE=always-malloc
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  (cd build-asan && ctest --output-on-failure --timeout 900 -LE 'e2e|install')
+  (cd build-asan && ctest --output-on-failure --timeout 900 -j"$jobs" -LE 'e2e|install')
 fi
 
 # The readers of file bytes under libFuzzer (clang, ASan, UBSan), from the media made above.

@@ -9,16 +9,21 @@
 #include "MidiSongs.h"
 #include "media/GstWorkarounds.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gst/gst.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -98,8 +103,51 @@ bool playsWrong(const QString& path, qint64 expectedMs)
     return played.error || off(played.soundMs, expectedMs) || off(played.stampedMs, expectedMs);
 }
 
-// Brings playbin to PAUSED on a cut file; true when neither an error nor the preroll came
-// within the bound: the demuxer gave up and nobody said so.
+bool isDemuxer(GstElement* element)
+{
+    const gchar* klass =
+        gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
+    return klass && std::strstr(klass, "Demux");
+}
+
+// Every thread of this process onto one core, with the normal policy, or (idle) the calling
+// thread with the lowest policy there is.
+void pinThreads()
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_param normal{};
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        sched_setaffinity(task.toInt(), sizeof one, &one);
+        sched_setscheduler(task.toInt(), SCHED_OTHER, &normal);
+    }
+}
+
+// Runs on the thread that brings a demuxer up, when the demuxer reaches PAUSED: its task has
+// started, but waits for the stream lock that decodebin holds while it sends the first events;
+// only after letting go of the lock does decodebin stop holding back the demuxer's errors, a
+// few instructions later. Put below every other thread on the one core they share, this thread
+// tends to lose the core to the demuxer's task the moment it lets go of the lock, so a demuxer
+// that fails on the file fails inside that moment far more often than on its own (6 in 10
+// instead of 1 in 7 here). No hook lies inside the moment itself, so the odds stay odds.
+GstBusSyncReply yieldToDemuxer(GstBus*, GstMessage* message, gpointer)
+{
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_STATE_CHANGED ||
+        !GST_IS_ELEMENT(GST_MESSAGE_SRC(message)))
+        return GST_BUS_PASS;
+    GstState from = GST_STATE_VOID_PENDING, to = GST_STATE_VOID_PENDING;
+    gst_message_parse_state_changed(message, &from, &to, nullptr);
+    if (from == GST_STATE_READY && to == GST_STATE_PAUSED &&
+        isDemuxer(GST_ELEMENT(GST_MESSAGE_SRC(message)))) {
+        sched_param idle{};
+        sched_setscheduler(0, SCHED_IDLE, &idle);
+    }
+    return GST_BUS_PASS;
+}
+
+// Brings playbin to PAUSED on a cut file, its demuxer held as above; true when neither an error
+// nor the preroll came within the bound: the demuxer gave up and nobody said so.
 bool stalls(const QString& path)
 {
     Element playbin(gst_element_factory_make("playbin", nullptr));
@@ -109,16 +157,67 @@ bool stalls(const QString& path)
                  gst_element_factory_make("fakesink", nullptr), "video-sink",
                  gst_element_factory_make("fakesink", nullptr), nullptr);
     g_free(uri);
-    gst_element_set_state(playbin.get(), GST_STATE_PAUSED);
     GstBus* bus = gst_element_get_bus(playbin.get());
+    pinThreads();
+    gst_bus_set_sync_handler(bus, yieldToDemuxer, nullptr, nullptr);
+    gst_element_set_state(playbin.get(), GST_STATE_PAUSED);
     GstMessage* message = gst_bus_timed_pop_filtered(
         bus, 3 * GST_SECOND, GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
     const bool stalled = message == nullptr;
     if (message)
         gst_message_unref(message);
-    gst_object_unref(bus);
     gst_element_set_state(playbin.get(), GST_STATE_NULL);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
     return stalled;
+}
+
+// Set while an automatic video sink is brought up: whether any DRM sink logged a word, that is,
+// was made and started on the graphics device.
+bool g_drmSinkSeen = false;
+
+void watchForDrmSink(GstDebugCategory*, GstDebugLevel, const gchar*, const gchar*, gint,
+                     GObject* object, GstDebugMessage*, gpointer)
+{
+    if (!object || !GST_IS_ELEMENT(object))
+        return;
+    GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(object));
+    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "kmssink") == 0)
+        g_drmSinkSeen = true;
+}
+
+// Brings autovideosink up where no window system answers (no DISPLAY, no WAYLAND_DISPLAY), as
+// on a machine whose desktop has gone, and tells whether it tried the DRM sink.
+bool autoSinkTriesDrm()
+{
+    const QByteArray display = qgetenv("DISPLAY"), wayland = qgetenv("WAYLAND_DISPLAY");
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    const GstDebugLevel before = gst_debug_get_default_threshold();
+    gst_debug_set_threshold_for_name("kmssink", GST_LEVEL_LOG);
+    gst_debug_set_threshold_for_name("GST_ERROR_SYSTEM", GST_LEVEL_WARNING);
+    gst_debug_remove_log_function(gst_debug_log_default); // keep the log out of the output
+    gst_debug_add_log_function(watchForDrmSink, nullptr, nullptr);
+    // DirectFB's sink, tried after the DRM sink, crashes a process without a console.
+    if (GstPluginFeature* directFb = gst_registry_lookup_feature(gst_registry_get(), "dfbvideosink")) {
+        gst_plugin_feature_set_rank(directFb, GST_RANK_NONE);
+        gst_object_unref(directFb);
+    }
+    g_drmSinkSeen = false;
+    Element sink(gst_element_factory_make("autovideosink", nullptr));
+    gst_object_ref_sink(sink.get());
+    gst_element_set_state(sink.get(), GST_STATE_READY);
+    gst_element_set_state(sink.get(), GST_STATE_NULL);
+    gst_debug_remove_log_function(watchForDrmSink);
+    gst_debug_add_log_function(gst_debug_log_default, nullptr, nullptr);
+    gst_debug_unset_threshold_for_name("kmssink");
+    gst_debug_unset_threshold_for_name("GST_ERROR_SYSTEM");
+    gst_debug_set_default_threshold(before);
+    if (!display.isNull())
+        qputenv("DISPLAY", display);
+    if (!wayland.isNull())
+        qputenv("WAYLAND_DISPLAY", wayland);
+    return g_drmSinkSeen;
 }
 
 bool hasFeature(const char* name, GstRank atLeast = GST_RANK_NONE)
@@ -182,8 +281,9 @@ class TestWorkarounds : public QObject {
     }
 
     // The demuxer fails now and then in the moment the decoding bin hides its errors, the more
-    // rarely the slower the machine (1 cut in 40 to 140 under the sanitizers, 1 in 7 on 1.22,
-    // 3 in 5 on 1.26): tries cuts of a movie's header until one stalls, 400 at most.
+    // rarely the slower the machine, which is why the sanitizer build leaves this test out:
+    // tries cuts of a movie's header until one stalls, 200 at most. With the odds that
+    // yieldToDemuxer gives, the first few cuts stall where the fault is present.
     std::optional<bool> silentDemuxer()
     {
         const QString whole = m_dir.filePath(QStringLiteral("whole.avi"));
@@ -193,7 +293,7 @@ class TestWorkarounds : public QObject {
         if (!file.open(QIODevice::ReadOnly))
             return false;
         const QByteArray bytes = file.readAll();
-        constexpr int kTries = 400;
+        constexpr int kTries = 200;
         for (int tried = 1; tried <= kTries; ++tried) {
             static constexpr int kCuts[] = {16, 256, 1024, 2048};
             if (stalls(write("cut.avi", bytes.left(kCuts[tried % 4])))) {
@@ -206,7 +306,12 @@ class TestWorkarounds : public QObject {
     }
 
     // The automatic video sink tries every video sink by rank, the DRM sink among them.
-    std::optional<bool> autoSinkProbing() { return hasFeature("kmssink", GST_RANK_MARGINAL); }
+    std::optional<bool> autoSinkProbing()
+    {
+        if (!hasFeature("kmssink"))
+            return false;
+        return autoSinkTriesDrm();
+    }
 
 private Q_SLOTS:
     void initTestCase()

@@ -2,6 +2,7 @@
 
 #include "MidiSongs.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -259,8 +260,10 @@ QString fileFor(const Entry& entry, QString* error)
         QLatin1Char('.') + named.suffix());
     if (QFileInfo(path).size() > 0)
         return path;
-    // Made under a temporary name first: an interrupted run leaves no half file behind.
-    const QString partial = path + QStringLiteral(".part.") + named.suffix();
+    // Made under a temporary name of this process first: an interrupted run leaves no half file
+    // behind, and tests that run side by side never write into each other's file.
+    const QString partial = path + QStringLiteral(".part%1.").arg(QCoreApplication::applicationPid()) +
+                            named.suffix();
     QFile::remove(partial);
     if (!make(entry, partial, error) || !QFile::rename(partial, path)) {
         QFile::remove(partial);
