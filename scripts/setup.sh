@@ -29,6 +29,8 @@ test=(
   dbus dbus-daemon playerctl libglib2.0-bin pulseaudio-utils ffmpeg
   # fuzzing: libFuzzer comes with clang (the release's default clang and its runtime)
   clang libclang-rt-dev
+  # a share that hangs or fails: a FUSE file system in Python, and fusermount3 (needs /dev/fuse)
+  python3-fusepy fuse3
 )
 bench=(
   # the desktop benchmark's peers (gst-launch-1.0, ffplay, mpv) and what drives and times it

@@ -1,5 +1,6 @@
 #include "MciDevice.h"
 
+#include "BoundedStep.h"
 #include "DeviceSession.h"
 #include "GstSetup.h"
 #include "MediaProbe.h"
@@ -15,7 +16,20 @@ using namespace media;
 namespace {
 
 constexpr qint64 kFrameStepMs = 40;
+constexpr int kCommandBoundMs = MciOptions::kCommandBoundMs;
 int g_lastId = 0;
+
+int remainingMs(const QDeadlineTimer& deadline)
+{
+    return int(std::max<qint64>(0, deadline.remainingTime()));
+}
+
+// A wait inside a bounded step ends a little before the step's own deadline, so that a
+// pipeline that answers but does not get there in time is told apart from one that hangs.
+int innerWaitMs(int boundMs)
+{
+    return std::max(1, boundMs * 4 / 5);
+}
 
 // Prerolls the new pipeline within the bound, then makes sure its sound has somewhere to go.
 PrerollWait::Outcome prepare(DeviceSession& session, int boundMs)
@@ -30,10 +44,21 @@ PrerollWait::Outcome prepare(DeviceSession& session, int boundMs)
     return outcome;
 }
 
+// The preroll runs on a worker until the open's deadline; one that does not come back by then
+// (a read that hangs) is a file that took too long to open.
+PrerollWait::Outcome preroll(const std::shared_ptr<DeviceSession>& session,
+                             QDeadlineTimer deadline)
+{
+    const std::optional<PrerollWait::Outcome> outcome = BoundedStep::run<PrerollWait::Outcome>(
+        [session, deadline] { return prepare(*session, std::max(1, remainingMs(deadline))); },
+        deadline);
+    return outcome.value_or(PrerollWait::Outcome{false, MciCode::OpenTimedOut, {}, 0});
+}
+
 } // namespace
 
 struct MciDevice::Launch {
-    std::unique_ptr<DeviceSession> session;
+    std::shared_ptr<DeviceSession> session;
     std::unique_ptr<VideoWindow> window;
     PrerollWait::Outcome outcome;
 };
@@ -53,20 +78,27 @@ QString MciDevice::resultText() const
     return m_text.isEmpty() ? MciErrors::text(m_code) : m_text;
 }
 
+// One budget for the whole open, from the command on. The probe (and a song's rewriting)
+// reads the file on a worker: a file on a share that stopped answering times out like a
+// pipeline that never prerolls.
 bool MciDevice::open(const QString& path)
 {
+    const QDeadlineTimer deadline(m_options.openBoundMs);
     release();
     m_plan = {};
     if (scripted())
         return false;
-    // The probe (and a song's rewriting) counts against the open's bound, as the preroll does.
-    const QDeadlineTimer deadline(m_options.openBoundMs);
-    MediaProbe::Result probed = MediaProbe::probe(path);
-    if (probed.code != MciCode::Ok) {
-        setResult(probed.code, probed.text);
+    std::optional<MediaProbe::Result> probed = BoundedStep::run<MediaProbe::Result>(
+        [path] { return MediaProbe::probe(path); }, deadline);
+    if (!probed) {
+        setResult(MciCode::OpenTimedOut);
         return false;
     }
-    m_plan = std::move(probed.plan);
+    if (probed->code != MciCode::Ok) {
+        setResult(probed->code, probed->text);
+        return false;
+    }
+    m_plan = std::move(probed->plan);
     return start(path, deadline);
 }
 
@@ -87,7 +119,10 @@ void MciDevice::play(bool wait, bool autoRewind)
         return;
     if (autoRewind && atItsEnd())
         seekStart();
-    if (!m_session->changeState(GST_STATE_PLAYING, wait ? m_options.openBoundMs : 0)) {
+    const int boundMs = wait ? m_options.openBoundMs : kCommandBoundMs;
+    const int waitMs = wait ? innerWaitMs(boundMs) : 0;
+    if (!command([waitMs](DeviceSession& s) { return s.changeState(GST_STATE_PLAYING, waitMs); },
+                 boundMs)) {
         setResult(MciCode::DeviceFailed);
         return;
     }
@@ -102,7 +137,10 @@ void MciDevice::pause(bool wait)
 {
     if (scripted())
         return;
-    const bool done = m_session->changeState(GST_STATE_PAUSED, wait ? m_options.openBoundMs : 0);
+    const int boundMs = wait ? m_options.openBoundMs : kCommandBoundMs;
+    const int waitMs = wait ? innerWaitMs(boundMs) : 0;
+    const bool done = command(
+        [waitMs](DeviceSession& s) { return s.changeState(GST_STATE_PAUSED, waitMs); }, boundMs);
     if (m_mode == Mode::Playing)
         m_mode = Mode::Paused;
     setResult(done ? MciCode::Ok : MciCode::DeviceFailed);
@@ -112,7 +150,7 @@ void MciDevice::stop()
 {
     if (scripted())
         return;
-    const bool done = m_session->changeState(GST_STATE_PAUSED, m_options.openBoundMs);
+    const bool done = pauseWithin(kCommandBoundMs);
     m_mode = Mode::Stopped;
     setResult(done ? MciCode::Ok : MciCode::DeviceFailed);
 }
@@ -126,8 +164,13 @@ void MciDevice::stepBack()
         return;
     }
     const qint64 target = std::max<qint64>(0, currentPosition() - kFrameStepMs);
-    m_session->changeState(GST_STATE_PAUSED, m_options.openBoundMs);
-    const bool done = m_session->seekTo(target, m_options.openBoundMs);
+    const int waitMs = innerWaitMs(m_options.openBoundMs) / 2;
+    const bool done = command(
+        [target, waitMs](DeviceSession& s) {
+            s.changeState(GST_STATE_PAUSED, waitMs);
+            return s.seekTo(target, waitMs);
+        },
+        m_options.openBoundMs);
     m_mode = Mode::Paused;
     m_atEnd = false;
     m_lastPosition = target;
@@ -170,8 +213,8 @@ int MciDevice::length()
 void MciDevice::rewind()
 {
     if (m_mode == Mode::Playing)
-        m_session->changeState(GST_STATE_PAUSED, m_options.openBoundMs);
-    seekStart();
+        pauseWithin(kCommandBoundMs / 2);
+    seekStart(kCommandBoundMs / 2);
     m_mode = Mode::Stopped;
 }
 
@@ -193,10 +236,10 @@ void MciDevice::setResult(MciCode code, const QString& text)
 
 void MciDevice::release()
 {
-    retire(std::move(m_session), std::move(m_window));
+    retire(std::move(m_session), std::move(m_window), m_wedged ? 0 : kCommandBoundMs);
     m_id = 0;
     m_mode = Mode::Stopped;
-    m_atEnd = m_hasVideo = m_failed = false;
+    m_atEnd = m_hasVideo = m_failed = m_wedged = false;
     m_length = m_lastPosition = m_estimate = 0;
     m_sizeLength = -1;
 }
@@ -223,30 +266,32 @@ MciDevice::Launch MciDevice::launch(const QString& path, bool pictures, QDeadlin
         launched.outcome = {false, MciCode::InitFailed, {}, 0};
         return launched;
     }
-    launched.session = std::make_unique<DeviceSession>(std::move(built), m_options.openBoundMs);
+    launched.session = std::make_shared<DeviceSession>(std::move(built));
     // The X video sinks ask for their window while the file prerolls.
     if (launched.session->wantsWindow()) {
         launched.window = std::make_unique<VideoWindow>(QFileInfo(path).fileName());
         launched.session->useVideoWindow(launched.window->handle());
     }
-    launched.outcome =
-        prepare(*launched.session, int(std::max<qint64>(1, deadline.remainingTime())));
+    launched.outcome = preroll(launched.session, deadline);
+    // What failed, and a movie's first pipeline, go within what is left of the open's bound.
+    const int endMs = std::min(kCommandBoundMs, remainingMs(deadline));
     if (launched.outcome.code != MciCode::Ok) {
-        retire(std::move(launched.session), std::move(launched.window));
+        retire(std::move(launched.session), std::move(launched.window), endMs);
         return launched;
     }
     // A movie: now it gets the platform's video sink and a window to draw in.
     if (launched.session->picturesHeldBack() && launched.session->streamCount("n-video") > 0) {
-        retire(std::move(launched.session), std::move(launched.window));
+        retire(std::move(launched.session), std::move(launched.window), endMs);
         return launch(path, true, deadline);
     }
     return launched;
 }
 
+
 void MciDevice::adopt(Launch launched, const QString& path)
 {
-    const qint64 bytes = QFileInfo(path).size();
-    std::unique_ptr<DeviceSession>& session = launched.session;
+    const auto bytes = qint64(m_plan.fileSize); // the probe's size: no look at the file here
+    std::shared_ptr<DeviceSession>& session = launched.session;
     m_hasVideo = session->streamCount("n-video") > 0;
     if (m_hasVideo) {
         // Off X the pictures go nowhere, but the movie still has its window, as on X.
@@ -255,7 +300,7 @@ void MciDevice::adopt(Launch launched, const QString& path)
         launched.window->fitMovie(session->videoSize());
         m_window = std::move(launched.window);
     }
-    retire({}, std::move(launched.window));
+    retire({}, std::move(launched.window), 0);
     m_session = std::move(session);
     m_session->positionFromAudioSink(!m_hasVideo);
     m_path = path;
@@ -273,11 +318,12 @@ void MciDevice::adopt(Launch launched, const QString& path)
 // pipeline on the same file, with a new sound output, from where the old one stopped.
 bool MciDevice::recover()
 {
+    const QDeadlineTimer deadline(m_options.openBoundMs);
     // The failed pipeline lets go of its sound output first: the sound server's client
     // library shares one connection among the sinks of a process, and a dead one would be
-    // handed to the new sink.
-    m_session->changeState(GST_STATE_NULL, 0);
-    Launch launched = launch(m_path, m_hasVideo, QDeadlineTimer(m_options.openBoundMs));
+    // handed to the new sink. One that does not answer is left to its teardown.
+    command([](DeviceSession& s) { return s.changeState(GST_STATE_NULL, 0); }, kCommandBoundMs);
+    Launch launched = launch(m_path, m_hasVideo, deadline);
     if (launched.outcome.code != MciCode::Ok) {
         setResult(launched.outcome.code, launched.outcome.text);
         return false;
@@ -289,20 +335,53 @@ bool MciDevice::recover()
     adopt(std::move(launched), path);
     m_id = id;
     m_lastPosition = std::min(resumeAt, m_length);
-    m_session->seekTo(m_lastPosition, m_options.openBoundMs);
+    const qint64 at = m_lastPosition;
+    const int boundMs = std::max(1, remainingMs(deadline));
+    command([at, boundMs](DeviceSession& s) { return s.seekTo(at, innerWaitMs(boundMs)); },
+            boundMs);
     return true;
 }
 
-void MciDevice::retire(std::unique_ptr<DeviceSession> session,
-                       std::unique_ptr<VideoWindow> window)
+// On the UI thread. A bounded step that the UI thread walked away from may still hold the
+// session; then that step's worker ends it.
+void MciDevice::retire(std::shared_ptr<DeviceSession> session,
+                       std::unique_ptr<VideoWindow> window, int boundMs)
 {
     if (window)
         window->hide();
     if (!session)
         return;
+    session->stopReadingBus();
+    session->endWithin(boundMs);
     // The sink may still draw into the window until its pipeline is gone.
     session->keepUntilEnd(std::move(window));
     session.reset();
+}
+
+// A call into the open pipeline, on a worker within the bound. A pipeline that does not
+// answer in time (a streaming thread stuck in a read holds its locks) is given up: playback
+// stops where it stood, and the next play builds a new pipeline from there.
+bool MciDevice::command(std::function<bool(DeviceSession&)> call, int boundMs)
+{
+    if (m_wedged)
+        return false;
+    std::shared_ptr<DeviceSession> session = m_session;
+    const std::optional<bool> done = BoundedStep::run<bool>(
+        [session, call = std::move(call)] { return call(*session); }, QDeadlineTimer(boundMs));
+    if (done)
+        return *done;
+    if (!m_failed)
+        currentPosition();
+    m_failed = m_wedged = true;
+    m_mode = Mode::Stopped;
+    return false;
+}
+
+bool MciDevice::pauseWithin(int boundMs)
+{
+    const int waitMs = innerWaitMs(boundMs);
+    return command([waitMs](DeviceSession& s) { return s.changeState(GST_STATE_PAUSED, waitMs); },
+                   boundMs);
 }
 
 qint64 MciDevice::currentLength() const
@@ -336,11 +415,12 @@ bool MciDevice::atItsEnd()
     return m_atEnd || (m_length > 0 && position >= m_length);
 }
 
-bool MciDevice::seekStart()
+bool MciDevice::seekStart(int boundMs)
 {
     m_atEnd = false;
     m_lastPosition = 0;
-    return m_session->seekTo(0, m_options.openBoundMs);
+    const int waitMs = innerWaitMs(boundMs);
+    return command([waitMs](DeviceSession& s) { return s.seekTo(0, waitMs); }, boundMs);
 }
 
 // Read on the UI thread, also inside nested modal loops.
@@ -366,7 +446,7 @@ void MciDevice::onEndOfStream()
     // An end that was overtaken by a stop, a rewind or an error is stale.
     if (m_mode != Mode::Playing || m_failed)
         return;
-    m_session->changeState(GST_STATE_PAUSED, 0);
+    command([](DeviceSession& s) { return s.changeState(GST_STATE_PAUSED, 0); }, kCommandBoundMs);
     m_mode = Mode::Stopped;
     m_atEnd = true;
     m_length = currentLength();
@@ -389,7 +469,7 @@ void MciDevice::onPlaybackError(GstMessage* message)
     const bool fromSink = GST_MESSAGE_SRC(message) == sink ||
                           gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), sink);
     setResult(MciErrors::fromBusError(error->domain, error->code, false, fromSink));
-    m_session->changeState(GST_STATE_PAUSED, 0);
+    command([](DeviceSession& s) { return s.changeState(GST_STATE_PAUSED, 0); }, kCommandBoundMs);
     m_mode = Mode::Stopped;
     if (onEnded)
         onEnded();
