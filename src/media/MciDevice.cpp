@@ -4,7 +4,7 @@
 #include "DeviceSession.h"
 #include "GstSetup.h"
 #include "MediaProbe.h"
-#include "PrerollWait.h"
+#include "SessionLaunch.h"
 #include "VideoWindow.h"
 
 #include <QFileInfo>
@@ -19,11 +19,6 @@ constexpr qint64 kFrameStepMs = 40;
 constexpr int kCommandBoundMs = MciOptions::kCommandBoundMs;
 int g_lastId = 0;
 
-int remainingMs(const QDeadlineTimer& deadline)
-{
-    return int(std::max<qint64>(0, deadline.remainingTime()));
-}
-
 // A wait inside a bounded step ends a little before the step's own deadline, so that a
 // pipeline that answers but does not get there in time is told apart from one that hangs.
 int innerWaitMs(int boundMs)
@@ -31,37 +26,7 @@ int innerWaitMs(int boundMs)
     return std::max(1, boundMs * 4 / 5);
 }
 
-// Prerolls the new pipeline within the bound, then makes sure its sound has somewhere to go.
-PrerollWait::Outcome prepare(DeviceSession& session, int boundMs)
-{
-    PrerollWait::Outcome outcome =
-        PrerollWait(session.pipeline(), session.audioSink()).run(boundMs);
-    // Without a sound output the sound went to a silent sink (the automatic sink, too, only
-    // warns when no output works, then plugs a silent one).
-    if (outcome.ready && session.streamCount("n-audio") > 0 &&
-        (session.noAudioOutput() || PipelineBuilder::audioOutputMissing(session.audioSink())))
-        outcome = {false, MciCode::InitFailed, {}, 0};
-    return outcome;
-}
-
-// The preroll runs on a worker until the open's deadline; one that does not come back by then
-// (a read that hangs) is a file that took too long to open.
-PrerollWait::Outcome preroll(const std::shared_ptr<DeviceSession>& session,
-                             QDeadlineTimer deadline)
-{
-    const std::optional<PrerollWait::Outcome> outcome = BoundedStep::run<PrerollWait::Outcome>(
-        [session, deadline] { return prepare(*session, std::max(1, remainingMs(deadline))); },
-        deadline);
-    return outcome.value_or(PrerollWait::Outcome{false, MciCode::OpenTimedOut, {}, 0});
-}
-
 } // namespace
-
-struct MciDevice::Launch {
-    std::shared_ptr<DeviceSession> session;
-    std::unique_ptr<VideoWindow> window;
-    PrerollWait::Outcome outcome;
-};
 
 MciDevice::MciDevice(MciOptions options) : m_options(std::move(options))
 {
@@ -236,7 +201,8 @@ void MciDevice::setResult(MciCode code, const QString& text)
 
 void MciDevice::release()
 {
-    retire(std::move(m_session), std::move(m_window), m_wedged ? 0 : kCommandBoundMs);
+    const int endMs = m_wedged ? 0 : kCommandBoundMs;
+    SessionLaunch::retire(std::move(m_session), std::move(m_window), endMs);
     m_id = 0;
     m_mode = Mode::Stopped;
     m_atEnd = m_hasVideo = m_failed = m_wedged = false;
@@ -246,7 +212,8 @@ void MciDevice::release()
 
 bool MciDevice::start(const QString& path, QDeadlineTimer deadline)
 {
-    Launch launched = launch(path, m_plan.likelyMovie, deadline);
+    LaunchedSession launched =
+        SessionLaunch::run(path, m_plan, m_options, m_plan.likelyMovie, deadline);
     if (launched.outcome.code != MciCode::Ok) {
         m_plan = {};
         setResult(launched.outcome.code, launched.outcome.text);
@@ -257,38 +224,8 @@ bool MciDevice::start(const QString& path, QDeadlineTimer deadline)
     return true;
 }
 
-// A new pipeline for the file, prerolled; on failure it is gone again.
-MciDevice::Launch MciDevice::launch(const QString& path, bool pictures, QDeadlineTimer deadline)
-{
-    Launch launched;
-    PipelineBuilder::Built built = PipelineBuilder::build(path, m_plan, m_options, pictures);
-    if (!built.pipeline) {
-        launched.outcome = {false, MciCode::InitFailed, {}, 0};
-        return launched;
-    }
-    launched.session = std::make_shared<DeviceSession>(std::move(built));
-    // The X video sinks ask for their window while the file prerolls.
-    if (launched.session->wantsWindow()) {
-        launched.window = std::make_unique<VideoWindow>(QFileInfo(path).fileName());
-        launched.session->useVideoWindow(launched.window->handle());
-    }
-    launched.outcome = preroll(launched.session, deadline);
-    // What failed, and a movie's first pipeline, go within what is left of the open's bound.
-    const int endMs = std::min(kCommandBoundMs, remainingMs(deadline));
-    if (launched.outcome.code != MciCode::Ok) {
-        retire(std::move(launched.session), std::move(launched.window), endMs);
-        return launched;
-    }
-    // A movie: now it gets the platform's video sink and a window to draw in.
-    if (launched.session->picturesHeldBack() && launched.session->streamCount("n-video") > 0) {
-        retire(std::move(launched.session), std::move(launched.window), endMs);
-        return launch(path, true, deadline);
-    }
-    return launched;
-}
 
-
-void MciDevice::adopt(Launch launched, const QString& path)
+void MciDevice::adopt(LaunchedSession&& launched, const QString& path)
 {
     const auto bytes = qint64(m_plan.fileSize); // the probe's size: no look at the file here
     std::shared_ptr<DeviceSession>& session = launched.session;
@@ -300,7 +237,7 @@ void MciDevice::adopt(Launch launched, const QString& path)
         launched.window->fitMovie(session->videoSize());
         m_window = std::move(launched.window);
     }
-    retire({}, std::move(launched.window), 0);
+    SessionLaunch::retire({}, std::move(launched.window), 0);
     m_session = std::move(session);
     m_session->positionFromAudioSink(!m_hasVideo);
     m_path = path;
@@ -323,7 +260,8 @@ bool MciDevice::recover()
     // library shares one connection among the sinks of a process, and a dead one would be
     // handed to the new sink. One that does not answer is left to its teardown.
     command([](DeviceSession& s) { return s.changeState(GST_STATE_NULL, 0); }, kCommandBoundMs);
-    Launch launched = launch(m_path, m_hasVideo, deadline);
+    LaunchedSession launched =
+        SessionLaunch::run(m_path, m_plan, m_options, m_hasVideo, deadline);
     if (launched.outcome.code != MciCode::Ok) {
         setResult(launched.outcome.code, launched.outcome.text);
         return false;
@@ -336,26 +274,10 @@ bool MciDevice::recover()
     m_id = id;
     m_lastPosition = std::min(resumeAt, m_length);
     const qint64 at = m_lastPosition;
-    const int boundMs = std::max(1, remainingMs(deadline));
+    const int boundMs = std::max(1, SessionLaunch::remainingMs(deadline));
     command([at, boundMs](DeviceSession& s) { return s.seekTo(at, innerWaitMs(boundMs)); },
             boundMs);
     return true;
-}
-
-// On the UI thread. A bounded step that the UI thread walked away from may still hold the
-// session; then that step's worker ends it.
-void MciDevice::retire(std::shared_ptr<DeviceSession> session,
-                       std::unique_ptr<VideoWindow> window, int boundMs)
-{
-    if (window)
-        window->hide();
-    if (!session)
-        return;
-    session->stopReadingBus();
-    session->endWithin(boundMs);
-    // The sink may still draw into the window until its pipeline is gone.
-    session->keepUntilEnd(std::move(window));
-    session.reset();
 }
 
 // A call into the open pipeline, on a worker within the bound. A pipeline that does not

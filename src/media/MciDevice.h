@@ -17,6 +17,7 @@
 
 class DeviceSession;
 class VideoWindow;
+struct LaunchedSession;
 typedef struct _GstMessage GstMessage;
 
 class MciDevice {
@@ -64,17 +65,12 @@ public:
     std::function<void()> onLengthChanged;
 
 private:
-    struct Launch;
-
     bool scripted();
     void setResult(MciCode code, const QString& text = {});
     void release();
     bool start(const QString& path, QDeadlineTimer deadline);
-    Launch launch(const QString& path, bool pictures, QDeadlineTimer deadline);
-    void adopt(Launch launched, const QString& path);
+    void adopt(LaunchedSession&& launched, const QString& path);
     bool recover();
-    void retire(std::shared_ptr<DeviceSession> session, std::unique_ptr<VideoWindow> window,
-                int boundMs);
     bool command(std::function<bool(DeviceSession&)> call, int boundMs);
     bool pauseWithin(int boundMs);
     qint64 currentLength() const;
