@@ -92,7 +92,7 @@ void MciDevice::play(bool wait, bool autoRewind)
         return;
     }
     m_mode = Mode::Playing;
-    m_atEnd = false;
+    m_times.playing();
     if (m_hasVideo && m_window)
         m_window->show();
     setResult(MciCode::Ok);
@@ -137,8 +137,7 @@ void MciDevice::stepBack()
         },
         m_options.openBoundMs);
     m_mode = Mode::Paused;
-    m_atEnd = false;
-    m_lastPosition = target;
+    m_times.movedTo(target);
     setResult(done ? MciCode::Ok : MciCode::DeviceFailed);
 }
 
@@ -205,9 +204,8 @@ void MciDevice::release()
     SessionLaunch::retire(std::move(m_session), std::move(m_window), endMs);
     m_id = 0;
     m_mode = Mode::Stopped;
-    m_atEnd = m_hasVideo = m_failed = m_wedged = false;
-    m_length = m_lastPosition = m_estimate = 0;
-    m_sizeLength = -1;
+    m_hasVideo = m_failed = m_wedged = false;
+    m_times = {};
 }
 
 bool MciDevice::start(const QString& path, QDeadlineTimer deadline)
@@ -243,10 +241,10 @@ void MciDevice::adopt(LaunchedSession&& launched, const QString& path)
     m_path = path;
     // A movie's length is its longest stream's: GStreamer's.
     const bool probed = m_plan.length == MediaPlan::Length::Probe && !m_hasVideo;
-    m_sizeLength = probed ? m_plan.lengthMs : -1;
-    if (launched.outcome.bitrate > 0)
-        m_estimate = bytes * 8 * 1000 / launched.outcome.bitrate;
-    m_length = currentLength();
+    const qint64 bitrate = launched.outcome.bitrate;
+    m_times = PlaybackTimes(probed ? m_plan.lengthMs : -1,
+                            bitrate > 0 ? bytes * 8 * 1000 / bitrate : 0);
+    m_times.noteLength(durationReading());
     m_id = ++g_lastId;
     m_session->readBus([this](GstMessage* message) { onBusMessage(message); });
 }
@@ -266,14 +264,14 @@ bool MciDevice::recover()
         setResult(launched.outcome.code, launched.outcome.text);
         return false;
     }
-    const qint64 resumeAt = m_lastPosition;
+    const qint64 resumeAt = m_times.lastPosition();
     const int id = m_id;
     const QString path = m_path;
     release();
     adopt(std::move(launched), path);
     m_id = id;
-    m_lastPosition = std::min(resumeAt, m_length);
-    const qint64 at = m_lastPosition;
+    const qint64 at = std::min(resumeAt, m_times.lastLength());
+    m_times.movedTo(at);
     const int boundMs = std::max(1, SessionLaunch::remainingMs(deadline));
     command([at, boundMs](DeviceSession& s) { return s.seekTo(at, innerWaitMs(boundMs)); },
             boundMs);
@@ -295,6 +293,7 @@ bool MciDevice::command(std::function<bool(DeviceSession&)> call, int boundMs)
     if (!m_failed)
         currentPosition();
     m_failed = m_wedged = true;
+    m_times.failed();
     m_mode = Mode::Stopped;
     return false;
 }
@@ -306,41 +305,32 @@ bool MciDevice::pauseWithin(int boundMs)
                    boundMs);
 }
 
+// A pipeline that failed may have let go of the file already: it is asked nothing more.
+std::optional<qint64> MciDevice::durationReading() const
+{
+    return m_failed ? std::nullopt : m_session->durationMs();
+}
+
 qint64 MciDevice::currentLength() const
 {
-    if (m_failed) // the failed pipeline may have let go of the file already
-        return m_length;
-    if (m_sizeLength >= 0)
-        return m_sizeLength;
-    return m_session->durationMs().value_or(m_estimate);
+    return m_times.length(durationReading());
 }
 
-// Never past the length where it is known: GStreamer's 0 means not known yet, but the probe's
-// 0 is a file shorter than a millisecond, whose position would otherwise run ahead to 1 ms and
-// fall back to 0 at its end.
 qint64 MciDevice::currentPosition()
 {
-    m_length = currentLength();
-    if (m_atEnd)
-        return m_length;
-    // where playback stopped, after a failure; the failed pipeline knows no better
-    if (!m_failed)
-        m_lastPosition = m_session->positionMs().value_or(m_lastPosition);
-    const bool bounded = m_length > 0 || m_sizeLength >= 0;
-    return bounded ? std::min(m_lastPosition, m_length) : m_lastPosition;
+    const std::optional<qint64> reading = m_failed ? std::nullopt : m_session->positionMs();
+    return m_times.position(durationReading(), reading);
 }
 
-// A stream whose length is not known (0) is never taken to stand at its end by its position.
 bool MciDevice::atItsEnd()
 {
-    const qint64 position = currentPosition();
-    return m_atEnd || (m_length > 0 && position >= m_length);
+    const std::optional<qint64> reading = m_failed ? std::nullopt : m_session->positionMs();
+    return m_times.atItsEnd(durationReading(), reading);
 }
 
 bool MciDevice::seekStart(int boundMs)
 {
-    m_atEnd = false;
-    m_lastPosition = 0;
+    m_times.movedTo(0);
     const int waitMs = innerWaitMs(boundMs);
     return command([waitMs](DeviceSession& s) { return s.seekTo(0, waitMs); }, boundMs);
 }
@@ -370,8 +360,7 @@ void MciDevice::onEndOfStream()
         return;
     command([](DeviceSession& s) { return s.changeState(GST_STATE_PAUSED, 0); }, kCommandBoundMs);
     m_mode = Mode::Stopped;
-    m_atEnd = true;
-    m_length = currentLength();
+    m_times.reachedEnd(durationReading());
     if (onEnded)
         onEnded();
 }
@@ -384,6 +373,7 @@ void MciDevice::onPlaybackError(GstMessage* message)
         return;
     currentPosition();
     m_failed = true;
+    m_times.failed();
     GError* raw = nullptr;
     gst_message_parse_error(message, &raw, nullptr);
     ErrorRef error(raw);
@@ -399,7 +389,7 @@ void MciDevice::onPlaybackError(GstMessage* message)
 
 void MciDevice::onDurationChanged()
 {
-    m_length = currentLength();
+    m_times.noteLength(durationReading());
     if (onLengthChanged)
         onLengthChanged();
 }

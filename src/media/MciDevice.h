@@ -8,12 +8,14 @@
 #include "MciErrors.h"
 #include "MciOptions.h"
 #include "MediaPlan.h"
+#include "PlaybackTimes.h"
 
 #include <QDeadlineTimer>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DeviceSession;
 class VideoWindow;
@@ -73,6 +75,7 @@ private:
     bool recover();
     bool command(std::function<bool(DeviceSession&)> call, int boundMs);
     bool pauseWithin(int boundMs);
+    std::optional<qint64> durationReading() const;
     qint64 currentLength() const;
     qint64 currentPosition();
     bool atItsEnd();
@@ -91,7 +94,6 @@ private:
     int m_code = 0;
     QString m_text;
     Mode m_mode = Mode::Stopped;
-    bool m_atEnd = false;
     // Playback stopped at an error: its result stands until the next command, and the next
     // play starts a new pipeline where this one stopped.
     bool m_failed = false;
@@ -100,9 +102,6 @@ private:
     bool m_wedged = false;
     bool m_hasVideo = false;
     QString m_path;
-    qint64 m_length = 0;
-    qint64 m_lastPosition = 0;
     MediaPlan m_plan; // how the open file plays, from its one probe
-    qint64 m_sizeLength = -1; // the length that the probe found in the file itself
-    qint64 m_estimate = 0; // from the bitrate, until GStreamer knows the duration
+    PlaybackTimes m_times;
 };
