@@ -374,13 +374,7 @@ void MciDevice::onPlaybackError(GstMessage* message)
     currentPosition();
     m_failed = true;
     m_times.failed();
-    GError* raw = nullptr;
-    gst_message_parse_error(message, &raw, nullptr);
-    ErrorRef error(raw);
-    GstObject* sink = GST_OBJECT(m_session->audioSink());
-    const bool fromSink = GST_MESSAGE_SRC(message) == sink ||
-                          gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), sink);
-    setResult(MciErrors::fromBusError(error->domain, error->code, false, fromSink));
+    setResult(MciErrors::fromMessage(message, m_session->audioSink(), false));
     command([](DeviceSession& s) { return s.changeState(GST_STATE_PAUSED, 0); }, kCommandBoundMs);
     m_mode = Mode::Stopped;
     if (onEnded)

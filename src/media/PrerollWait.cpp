@@ -53,12 +53,6 @@ bool gaveUp(GstElement* demuxer)
            gst_pad_get_task_state(sink.get()) == GST_TASK_PAUSED;
 }
 
-bool isWithin(GstObject* object, GstElement* ancestor)
-{
-    return ancestor && (object == GST_OBJECT(ancestor) ||
-                        gst_object_has_as_ancestor(object, GST_OBJECT(ancestor)));
-}
-
 } // namespace
 
 PrerollWait::PrerollWait(GstElement* pipeline, GstElement* audioSink)
@@ -118,19 +112,13 @@ void PrerollWait::handle(GstMessage* message)
 
 void PrerollWait::onError(GstMessage* message)
 {
-    GError* raw = nullptr;
-    gst_message_parse_error(message, &raw, nullptr);
-    ErrorRef error(raw);
-    const bool fromSink = isWithin(GST_MESSAGE_SRC(message), m_audioSink);
-    m_outcome.code = MciErrors::fromBusError(error->domain, error->code, !m_missing.isEmpty(),
-                                             fromSink);
+    m_outcome.code = MciErrors::fromMessage(message, m_audioSink, !m_missing.isEmpty());
     if (m_outcome.code == MciCode::MissingDecoder && m_noSoundfont)
         m_outcome.text = QStringLiteral("No General MIDI soundfont could be loaded, so MIDI music "
                                         "cannot be played: a .sf2 file in /usr/share/sounds/sf2 "
                                         "is needed.");
     else if (m_outcome.code == MciCode::MissingDecoder && !m_missing.isEmpty())
-        m_outcome.text = QStringLiteral("A decoder needed to play this file is not installed: %1.")
-                             .arg(m_missing.join(QLatin1String(", ")));
+        m_outcome.text = MciErrors::missingDecoderText(m_missing.join(QLatin1String(", ")));
     m_finished = true;
     // The first error names the cause; the ones that follow are its consequences.
     GstRef<GstBus> bus(gst_element_get_bus(m_pipeline));
