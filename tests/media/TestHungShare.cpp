@@ -47,13 +47,13 @@ class TestHungShare : public QObject {
 
     HungShare m_share;
 
-    // The share answers again after kShareWakesMs, on a thread of its own: the UI thread may be
+    // The share answers again after `afterMs`, on a thread of its own: the UI thread may be
     // the one that waits.
     class Wake {
     public:
-        explicit Wake(HungShare& share)
-            : m_thread([this, &share] {
-                  for (int ms = 0; ms < kShareWakesMs && !m_cancel; ms += 20)
+        explicit Wake(HungShare& share, int afterMs = kShareWakesMs)
+            : m_thread([this, &share, afterMs] {
+                  for (int ms = 0; ms < afterMs && !m_cancel; ms += 20)
                       std::this_thread::sleep_for(std::chrono::milliseconds(20));
                   share.release();
               })
@@ -129,6 +129,21 @@ private Q_SLOTS:
         QVERIFY2(closeMs < MciOptions::kCommandBoundMs + kMarginMs,
                  qPrintable(QString::number(closeMs)));
         everythingLetGo(name);
+    }
+
+    // A share that is slow but answers within the bound: the file opens and plays.
+    void slowShareOpens_data() { files_data(); }
+    void slowShareOpens()
+    {
+        QFETCH(QString, name);
+        m_share.setRule(name, QStringLiteral("hang"), 0);
+        const Wake wake(m_share, 1000);
+        TMediaPlayer player;
+        player.setDeviceOptions(fixtures::silentSinks());
+        QCOMPARE(fixtures::openFailure(player, m_share.sharedPath(name)), QString());
+        QCOMPARE(player.Error(), 0);
+        player.Play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.PeekPosition() > 300, 10000);
     }
 
     // The share stops answering while the file plays: Stop, Play, Stop again and Close each
