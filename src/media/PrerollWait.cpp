@@ -1,5 +1,6 @@
 #include "PrerollWait.h"
 
+#include "BinWalk.h"
 #include "GstWorkarounds.h"
 
 #include <gst/pbutils/pbutils.h>
@@ -162,16 +163,8 @@ void PrerollWait::onAsyncDone(GstMessage* message)
 // the file would never preroll. Seen from outside, it has paused its task with no pads.
 bool PrerollWait::demuxerGaveUp() const
 {
-    bool found = false;
-    const IteratorRef it(gst_bin_iterate_recurse(GST_BIN(m_pipeline)));
-    GValue item = G_VALUE_INIT;
-    while (!found && gst_iterator_next(it.get(), &item) == GST_ITERATOR_OK) {
-        auto* element = GST_ELEMENT(g_value_get_object(&item));
-        found = isDemuxer(element) && gaveUp(element);
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    return found;
+    return anyElement(GST_BIN(m_pipeline), true,
+                      [](GstElement* element) { return isDemuxer(element) && gaveUp(element); });
 }
 
 void PrerollWait::drain(GstBus* bus)
