@@ -43,7 +43,8 @@ for _ in $(seq 300); do
 done
 echo "close to main window gone: $(seconds "$closing") s"
 sleep 1
-echo "player process still there 1 s later (a thread in a FUSE read): $(kill -0 $pid 2>/dev/null && echo yes || echo no)"
+there=$(kill -0 "$pid" 2>/dev/null && echo yes || echo no)
+echo "player process still there 1 s later (a thread in a FUSE read): $there"
 : >"$out/rules" # the share answers again
 status=0
 wait "$pid" || status=$?
