@@ -33,6 +33,8 @@ test=(
   clang libclang-rt-dev
   # the formatting check and the static analysis
   clang-format clang-tidy
+  # a share that hangs or fails: a FUSE file system in Python, and fusermount3 (needs /dev/fuse)
+  python3-fusepy fuse3
 )
 bench=(
   # the desktop benchmark's peers (gst-launch-1.0, ffplay, mpv) and what drives and times it

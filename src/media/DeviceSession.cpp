@@ -2,6 +2,9 @@
 
 #include "PipelineTeardown.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <gst/audio/streamvolume.h>
 #include <gst/video/video.h>
 
@@ -20,11 +23,22 @@ GstBusSyncReply handWindow(GstBus*, GstMessage* message, gpointer handle)
     return GST_BUS_PASS;
 }
 
+// A session that a late worker let go of last ends on that worker; its window does not.
+void deleteOnUiThread(QWidget* window)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!window || !app || QThread::currentThread() == app->thread()) {
+        delete window;
+        return;
+    }
+    QMetaObject::invokeMethod(app, [window] { delete window; }, Qt::QueuedConnection);
+}
+
 } // namespace
 
-DeviceSession::DeviceSession(PipelineBuilder::Built built, int boundMs)
+DeviceSession::DeviceSession(PipelineBuilder::Built built)
     : m_pipeline(std::move(built.pipeline)), m_audioSink(std::move(built.audioSink)),
-      m_copy(std::move(built.copy)), m_boundMs(boundMs), m_ownChain(built.ownChain),
+      m_copy(std::move(built.copy)), m_ownChain(built.ownChain),
       m_noAudioOutput(built.noAudioOutput), m_wantsWindow(built.wantsWindow),
       m_picturesHeldBack(built.picturesHeldBack)
 {
@@ -38,9 +52,9 @@ DeviceSession::~DeviceSession()
         gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
     }
     m_audioSink.reset();
-    QWidget* window = m_window.get();
-    if (!PipelineTeardown::run(m_pipeline.release(), m_boundMs, [window] { delete window; }))
-        (void)m_window.release();
+    QWidget* window = m_window.release();
+    if (PipelineTeardown::run(m_pipeline.release(), m_boundMs, [window] { delete window; }))
+        deleteOnUiThread(window);
 }
 
 bool DeviceSession::changeState(GstState state, int waitMs)

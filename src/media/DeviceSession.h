@@ -1,6 +1,10 @@
 // One opened file: its pipeline, the audio sink that the pipeline plays into, and the bus
 // hooks. Tearing a session down drops every hook first, so no callback can reach a device
-// that has moved on to another file, then ends the pipeline within the device's bound.
+// that has moved on to another file, then ends the pipeline within its bound (endWithin).
+// A session is shared with the bounded steps that act on it (BoundedStep): one that the UI
+// thread walked away from may be the last to let go of it, so the session may go on a worker;
+// the UI thread stops its bus reading before it lets go, and a window goes back to the UI
+// thread to be deleted.
 #pragma once
 
 #include "BusReader.h"
@@ -15,7 +19,7 @@
 
 class DeviceSession {
 public:
-    DeviceSession(PipelineBuilder::Built built, int boundMs);
+    explicit DeviceSession(PipelineBuilder::Built built);
     ~DeviceSession();
     DeviceSession(const DeviceSession&) = delete;
     DeviceSession& operator=(const DeviceSession&) = delete;
@@ -46,6 +50,10 @@ public:
     void useVideoWindow(quintptr handle);
     // Bus messages from now on, on the UI thread.
     void readBus(BusReader::Handler handler);
+    // On the UI thread, before the device lets go of the session.
+    void stopReadingBus() { m_reader.reset(); }
+    // How long the one who lets go last waits for the pipeline to end; then a worker ends it.
+    void endWithin(int boundMs) { m_boundMs = boundMs; }
     // What the sinks draw into goes with the session, after the pipeline: at once, or on
     // the UI thread once a pipeline that outlived the bound is finally gone.
     void keepUntilEnd(std::unique_ptr<QWidget> window) { m_window = std::move(window); }
@@ -56,7 +64,7 @@ private:
     std::unique_ptr<BusReader> m_reader;
     std::unique_ptr<QWidget> m_window;
     std::shared_ptr<QTemporaryFile> m_copy; // what the pipeline reads, when not the file itself
-    int m_boundMs = 0;
+    int m_boundMs = MciOptions::kCommandBoundMs;
     bool m_ownChain = false;
     bool m_noAudioOutput = false;
     bool m_wantsWindow = false;

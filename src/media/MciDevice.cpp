@@ -1,9 +1,10 @@
 #include "MciDevice.h"
 
+#include "BoundedStep.h"
 #include "DeviceSession.h"
 #include "GstSetup.h"
 #include "MediaProbe.h"
-#include "PrerollWait.h"
+#include "SessionLaunch.h"
 #include "VideoWindow.h"
 
 #include <QFileInfo>
@@ -15,28 +16,17 @@ using namespace media;
 namespace {
 
 constexpr qint64 kFrameStepMs = 40;
+constexpr int kCommandBoundMs = MciOptions::kCommandBoundMs;
 int g_lastId = 0;
 
-// Prerolls the new pipeline within the bound, then makes sure its sound has somewhere to go.
-PrerollWait::Outcome prepare(DeviceSession& session, int boundMs)
+// A wait inside a bounded step ends a little before the step's own deadline, so that a
+// pipeline that answers but does not get there in time is told apart from one that hangs.
+int innerWaitMs(int boundMs)
 {
-    PrerollWait::Outcome outcome =
-        PrerollWait(session.pipeline(), session.audioSink()).run(boundMs);
-    // Without a sound output the sound went to a silent sink (the automatic sink, too, only
-    // warns when no output works, then plugs a silent one).
-    if (outcome.ready && session.streamCount("n-audio") > 0 &&
-        (session.noAudioOutput() || PipelineBuilder::audioOutputMissing(session.audioSink())))
-        outcome = {false, MciCode::InitFailed, {}, 0};
-    return outcome;
+    return std::max(1, boundMs * 4 / 5);
 }
 
 } // namespace
-
-struct MciDevice::Launch {
-    std::unique_ptr<DeviceSession> session;
-    std::unique_ptr<VideoWindow> window;
-    PrerollWait::Outcome outcome;
-};
 
 MciDevice::MciDevice(MciOptions options) : m_options(std::move(options))
 {
@@ -53,20 +43,27 @@ QString MciDevice::resultText() const
     return m_text.isEmpty() ? MciErrors::text(m_code) : m_text;
 }
 
+// One budget for the whole open, from the command on. The probe (and a song's rewriting)
+// reads the file on a worker: a file on a share that stopped answering times out like a
+// pipeline that never prerolls.
 bool MciDevice::open(const QString& path)
 {
+    const QDeadlineTimer deadline(m_options.openBoundMs);
     release();
     m_plan = {};
     if (scripted())
         return false;
-    // The probe (and a song's rewriting) counts against the open's bound, as the preroll does.
-    const QDeadlineTimer deadline(m_options.openBoundMs);
-    MediaProbe::Result probed = MediaProbe::probe(path);
-    if (probed.code != MciCode::Ok) {
-        setResult(probed.code, probed.text);
+    std::optional<MediaProbe::Result> probed = BoundedStep::run<MediaProbe::Result>(
+        [path] { return MediaProbe::probe(path); }, deadline);
+    if (!probed) {
+        setResult(MciCode::OpenTimedOut);
         return false;
     }
-    m_plan = std::move(probed.plan);
+    if (probed->code != MciCode::Ok) {
+        setResult(probed->code, probed->text);
+        return false;
+    }
+    m_plan = std::move(probed->plan);
     return start(path, deadline);
 }
 
@@ -87,12 +84,15 @@ void MciDevice::play(bool wait, bool autoRewind)
         return;
     if (autoRewind && atItsEnd())
         seekStart();
-    if (!m_session->changeState(GST_STATE_PLAYING, wait ? m_options.openBoundMs : 0)) {
+    const int boundMs = wait ? m_options.openBoundMs : kCommandBoundMs;
+    const int waitMs = wait ? innerWaitMs(boundMs) : 0;
+    if (!command([waitMs](DeviceSession& s) { return s.changeState(GST_STATE_PLAYING, waitMs); },
+                 boundMs)) {
         setResult(MciCode::DeviceFailed);
         return;
     }
     m_mode = Mode::Playing;
-    m_atEnd = false;
+    m_times.playing();
     if (m_hasVideo && m_window)
         m_window->show();
     setResult(MciCode::Ok);
@@ -102,7 +102,10 @@ void MciDevice::pause(bool wait)
 {
     if (scripted())
         return;
-    const bool done = m_session->changeState(GST_STATE_PAUSED, wait ? m_options.openBoundMs : 0);
+    const int boundMs = wait ? m_options.openBoundMs : kCommandBoundMs;
+    const int waitMs = wait ? innerWaitMs(boundMs) : 0;
+    const bool done = command(
+        [waitMs](DeviceSession& s) { return s.changeState(GST_STATE_PAUSED, waitMs); }, boundMs);
     if (m_mode == Mode::Playing)
         m_mode = Mode::Paused;
     setResult(done ? MciCode::Ok : MciCode::DeviceFailed);
@@ -112,7 +115,7 @@ void MciDevice::stop()
 {
     if (scripted())
         return;
-    const bool done = m_session->changeState(GST_STATE_PAUSED, m_options.openBoundMs);
+    const bool done = pauseWithin(kCommandBoundMs);
     m_mode = Mode::Stopped;
     setResult(done ? MciCode::Ok : MciCode::DeviceFailed);
 }
@@ -126,11 +129,15 @@ void MciDevice::stepBack()
         return;
     }
     const qint64 target = std::max<qint64>(0, currentPosition() - kFrameStepMs);
-    m_session->changeState(GST_STATE_PAUSED, m_options.openBoundMs);
-    const bool done = m_session->seekTo(target, m_options.openBoundMs);
+    const int waitMs = innerWaitMs(m_options.openBoundMs) / 2;
+    const bool done = command(
+        [target, waitMs](DeviceSession& s) {
+            s.changeState(GST_STATE_PAUSED, waitMs);
+            return s.seekTo(target, waitMs);
+        },
+        m_options.openBoundMs);
     m_mode = Mode::Paused;
-    m_atEnd = false;
-    m_lastPosition = target;
+    m_times.movedTo(target);
     setResult(done ? MciCode::Ok : MciCode::DeviceFailed);
 }
 
@@ -170,8 +177,8 @@ int MciDevice::length()
 void MciDevice::rewind()
 {
     if (m_mode == Mode::Playing)
-        m_session->changeState(GST_STATE_PAUSED, m_options.openBoundMs);
-    seekStart();
+        pauseWithin(kCommandBoundMs / 2);
+    seekStart(kCommandBoundMs / 2);
     m_mode = Mode::Stopped;
 }
 
@@ -193,17 +200,18 @@ void MciDevice::setResult(MciCode code, const QString& text)
 
 void MciDevice::release()
 {
-    retire(std::move(m_session), std::move(m_window));
+    const int endMs = m_wedged ? 0 : kCommandBoundMs;
+    SessionLaunch::retire(std::move(m_session), std::move(m_window), endMs);
     m_id = 0;
     m_mode = Mode::Stopped;
-    m_atEnd = m_hasVideo = m_failed = false;
-    m_length = m_lastPosition = m_estimate = 0;
-    m_sizeLength = -1;
+    m_hasVideo = m_failed = m_wedged = false;
+    m_times = {};
 }
 
 bool MciDevice::start(const QString& path, QDeadlineTimer deadline)
 {
-    Launch launched = launch(path, m_plan.likelyMovie, deadline);
+    LaunchedSession launched =
+        SessionLaunch::run(path, m_plan, m_options, m_plan.likelyMovie, deadline);
     if (launched.outcome.code != MciCode::Ok) {
         m_plan = {};
         setResult(launched.outcome.code, launched.outcome.text);
@@ -214,39 +222,11 @@ bool MciDevice::start(const QString& path, QDeadlineTimer deadline)
     return true;
 }
 
-// A new pipeline for the file, prerolled; on failure it is gone again.
-MciDevice::Launch MciDevice::launch(const QString& path, bool pictures, QDeadlineTimer deadline)
-{
-    Launch launched;
-    PipelineBuilder::Built built = PipelineBuilder::build(path, m_plan, m_options, pictures);
-    if (!built.pipeline) {
-        launched.outcome = {false, MciCode::InitFailed, {}, 0};
-        return launched;
-    }
-    launched.session = std::make_unique<DeviceSession>(std::move(built), m_options.openBoundMs);
-    // The X video sinks ask for their window while the file prerolls.
-    if (launched.session->wantsWindow()) {
-        launched.window = std::make_unique<VideoWindow>(QFileInfo(path).fileName());
-        launched.session->useVideoWindow(launched.window->handle());
-    }
-    launched.outcome =
-        prepare(*launched.session, int(std::max<qint64>(1, deadline.remainingTime())));
-    if (launched.outcome.code != MciCode::Ok) {
-        retire(std::move(launched.session), std::move(launched.window));
-        return launched;
-    }
-    // A movie: now it gets the platform's video sink and a window to draw in.
-    if (launched.session->picturesHeldBack() && launched.session->streamCount("n-video") > 0) {
-        retire(std::move(launched.session), std::move(launched.window));
-        return launch(path, true, deadline);
-    }
-    return launched;
-}
 
-void MciDevice::adopt(Launch launched, const QString& path)
+void MciDevice::adopt(LaunchedSession&& launched, const QString& path)
 {
-    const qint64 bytes = QFileInfo(path).size();
-    std::unique_ptr<DeviceSession>& session = launched.session;
+    const auto bytes = qint64(m_plan.fileSize); // the probe's size: no look at the file here
+    std::shared_ptr<DeviceSession>& session = launched.session;
     m_hasVideo = session->streamCount("n-video") > 0;
     if (m_hasVideo) {
         // Off X the pictures go nowhere, but the movie still has its window, as on X.
@@ -255,16 +235,16 @@ void MciDevice::adopt(Launch launched, const QString& path)
         launched.window->fitMovie(session->videoSize());
         m_window = std::move(launched.window);
     }
-    retire({}, std::move(launched.window));
+    SessionLaunch::retire({}, std::move(launched.window), 0);
     m_session = std::move(session);
     m_session->positionFromAudioSink(!m_hasVideo);
     m_path = path;
     // A movie's length is its longest stream's: GStreamer's.
     const bool probed = m_plan.length == MediaPlan::Length::Probe && !m_hasVideo;
-    m_sizeLength = probed ? m_plan.lengthMs : -1;
-    if (launched.outcome.bitrate > 0)
-        m_estimate = bytes * 8 * 1000 / launched.outcome.bitrate;
-    m_length = currentLength();
+    const qint64 bitrate = launched.outcome.bitrate;
+    m_times = PlaybackTimes(probed ? m_plan.lengthMs : -1,
+                            bitrate > 0 ? bytes * 8 * 1000 / bitrate : 0);
+    m_times.noteLength(durationReading());
     m_id = ++g_lastId;
     m_session->readBus([this](GstMessage* message) { onBusMessage(message); });
 }
@@ -273,74 +253,86 @@ void MciDevice::adopt(Launch launched, const QString& path)
 // pipeline on the same file, with a new sound output, from where the old one stopped.
 bool MciDevice::recover()
 {
+    const QDeadlineTimer deadline(m_options.openBoundMs);
     // The failed pipeline lets go of its sound output first: the sound server's client
     // library shares one connection among the sinks of a process, and a dead one would be
-    // handed to the new sink.
-    m_session->changeState(GST_STATE_NULL, 0);
-    Launch launched = launch(m_path, m_hasVideo, QDeadlineTimer(m_options.openBoundMs));
+    // handed to the new sink. One that does not answer is left to its teardown.
+    command([](DeviceSession& s) { return s.changeState(GST_STATE_NULL, 0); }, kCommandBoundMs);
+    LaunchedSession launched =
+        SessionLaunch::run(m_path, m_plan, m_options, m_hasVideo, deadline);
     if (launched.outcome.code != MciCode::Ok) {
         setResult(launched.outcome.code, launched.outcome.text);
         return false;
     }
-    const qint64 resumeAt = m_lastPosition;
+    const qint64 resumeAt = m_times.lastPosition();
     const int id = m_id;
     const QString path = m_path;
     release();
     adopt(std::move(launched), path);
     m_id = id;
-    m_lastPosition = std::min(resumeAt, m_length);
-    m_session->seekTo(m_lastPosition, m_options.openBoundMs);
+    const qint64 at = std::min(resumeAt, m_times.lastLength());
+    m_times.movedTo(at);
+    const int boundMs = std::max(1, SessionLaunch::remainingMs(deadline));
+    command([at, boundMs](DeviceSession& s) { return s.seekTo(at, innerWaitMs(boundMs)); },
+            boundMs);
     return true;
 }
 
-void MciDevice::retire(std::unique_ptr<DeviceSession> session,
-                       std::unique_ptr<VideoWindow> window)
+// A call into the open pipeline, on a worker within the bound. A pipeline that does not
+// answer in time (a streaming thread stuck in a read holds its locks) is given up: playback
+// stops where it stood, and the next play builds a new pipeline from there.
+bool MciDevice::command(std::function<bool(DeviceSession&)> call, int boundMs)
 {
-    if (window)
-        window->hide();
-    if (!session)
-        return;
-    // The sink may still draw into the window until its pipeline is gone.
-    session->keepUntilEnd(std::move(window));
-    session.reset();
+    if (m_wedged)
+        return false;
+    std::shared_ptr<DeviceSession> session = m_session;
+    const std::optional<bool> done = BoundedStep::run<bool>(
+        [session, call = std::move(call)] { return call(*session); }, QDeadlineTimer(boundMs));
+    if (done)
+        return *done;
+    if (!m_failed)
+        currentPosition();
+    m_failed = m_wedged = true;
+    m_times.failed();
+    m_mode = Mode::Stopped;
+    return false;
+}
+
+bool MciDevice::pauseWithin(int boundMs)
+{
+    const int waitMs = innerWaitMs(boundMs);
+    return command([waitMs](DeviceSession& s) { return s.changeState(GST_STATE_PAUSED, waitMs); },
+                   boundMs);
+}
+
+// A pipeline that failed may have let go of the file already: it is asked nothing more.
+std::optional<qint64> MciDevice::durationReading() const
+{
+    return m_failed ? std::nullopt : m_session->durationMs();
 }
 
 qint64 MciDevice::currentLength() const
 {
-    if (m_failed) // the failed pipeline may have let go of the file already
-        return m_length;
-    if (m_sizeLength >= 0)
-        return m_sizeLength;
-    return m_session->durationMs().value_or(m_estimate);
+    return m_times.length(durationReading());
 }
 
-// Never past the length where it is known: GStreamer's 0 means not known yet, but the probe's
-// 0 is a file shorter than a millisecond, whose position would otherwise run ahead to 1 ms and
-// fall back to 0 at its end.
 qint64 MciDevice::currentPosition()
 {
-    m_length = currentLength();
-    if (m_atEnd)
-        return m_length;
-    // where playback stopped, after a failure; the failed pipeline knows no better
-    if (!m_failed)
-        m_lastPosition = m_session->positionMs().value_or(m_lastPosition);
-    const bool bounded = m_length > 0 || m_sizeLength >= 0;
-    return bounded ? std::min(m_lastPosition, m_length) : m_lastPosition;
+    const std::optional<qint64> reading = m_failed ? std::nullopt : m_session->positionMs();
+    return m_times.position(durationReading(), reading);
 }
 
-// A stream whose length is not known (0) is never taken to stand at its end by its position.
 bool MciDevice::atItsEnd()
 {
-    const qint64 position = currentPosition();
-    return m_atEnd || (m_length > 0 && position >= m_length);
+    const std::optional<qint64> reading = m_failed ? std::nullopt : m_session->positionMs();
+    return m_times.atItsEnd(durationReading(), reading);
 }
 
-bool MciDevice::seekStart()
+bool MciDevice::seekStart(int boundMs)
 {
-    m_atEnd = false;
-    m_lastPosition = 0;
-    return m_session->seekTo(0, m_options.openBoundMs);
+    m_times.movedTo(0);
+    const int waitMs = innerWaitMs(boundMs);
+    return command([waitMs](DeviceSession& s) { return s.seekTo(0, waitMs); }, boundMs);
 }
 
 // Read on the UI thread, also inside nested modal loops.
@@ -366,10 +358,9 @@ void MciDevice::onEndOfStream()
     // An end that was overtaken by a stop, a rewind or an error is stale.
     if (m_mode != Mode::Playing || m_failed)
         return;
-    m_session->changeState(GST_STATE_PAUSED, 0);
+    command([](DeviceSession& s) { return s.changeState(GST_STATE_PAUSED, 0); }, kCommandBoundMs);
     m_mode = Mode::Stopped;
-    m_atEnd = true;
-    m_length = currentLength();
+    m_times.reachedEnd(durationReading());
     if (onEnded)
         onEnded();
 }
@@ -382,14 +373,9 @@ void MciDevice::onPlaybackError(GstMessage* message)
         return;
     currentPosition();
     m_failed = true;
-    GError* raw = nullptr;
-    gst_message_parse_error(message, &raw, nullptr);
-    ErrorRef error(raw);
-    GstObject* sink = GST_OBJECT(m_session->audioSink());
-    const bool fromSink = GST_MESSAGE_SRC(message) == sink ||
-                          gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), sink);
-    setResult(MciErrors::fromBusError(error->domain, error->code, false, fromSink));
-    m_session->changeState(GST_STATE_PAUSED, 0);
+    m_times.failed();
+    setResult(MciErrors::fromMessage(message, m_session->audioSink(), false));
+    command([](DeviceSession& s) { return s.changeState(GST_STATE_PAUSED, 0); }, kCommandBoundMs);
     m_mode = Mode::Stopped;
     if (onEnded)
         onEnded();
@@ -397,7 +383,7 @@ void MciDevice::onPlaybackError(GstMessage* message)
 
 void MciDevice::onDurationChanged()
 {
-    m_length = currentLength();
+    m_times.noteLength(durationReading());
     if (onLengthChanged)
         onLengthChanged();
 }

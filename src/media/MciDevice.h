@@ -1,20 +1,25 @@
 // The one media device behind the player bar: opens one file at a time and plays, stops and
 // seeks it. Every command leaves a result (code and text) for the bar to report; positions
-// and lengths are milliseconds. Everything here runs on the UI thread.
+// and lengths are milliseconds. Everything here runs on the UI thread, and nothing here waits
+// on the file or on GStreamer but through a BoundedStep: the open within its one bound, every
+// other command within its own (MciOptions).
 #pragma once
 
 #include "MciErrors.h"
 #include "MciOptions.h"
 #include "MediaPlan.h"
+#include "PlaybackTimes.h"
 
 #include <QDeadlineTimer>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DeviceSession;
 class VideoWindow;
+struct LaunchedSession;
 typedef struct _GstMessage GstMessage;
 
 class MciDevice {
@@ -62,20 +67,19 @@ public:
     std::function<void()> onLengthChanged;
 
 private:
-    struct Launch;
-
     bool scripted();
     void setResult(MciCode code, const QString& text = {});
     void release();
     bool start(const QString& path, QDeadlineTimer deadline);
-    Launch launch(const QString& path, bool pictures, QDeadlineTimer deadline);
-    void adopt(Launch launched, const QString& path);
+    void adopt(LaunchedSession&& launched, const QString& path);
     bool recover();
-    void retire(std::unique_ptr<DeviceSession> session, std::unique_ptr<VideoWindow> window);
+    bool command(std::function<bool(DeviceSession&)> call, int boundMs);
+    bool pauseWithin(int boundMs);
+    std::optional<qint64> durationReading() const;
     qint64 currentLength() const;
     qint64 currentPosition();
     bool atItsEnd();
-    bool seekStart();
+    bool seekStart(int boundMs = MciOptions::kCommandBoundMs);
 
     void onBusMessage(GstMessage* message);
     void onEndOfStream();
@@ -85,20 +89,19 @@ private:
     MciOptions m_options;
     // The window goes after the session, whose sink may still draw into it.
     std::unique_ptr<VideoWindow> m_window;
-    std::unique_ptr<DeviceSession> m_session;
+    std::shared_ptr<DeviceSession> m_session;
     int m_id = 0;
     int m_code = 0;
     QString m_text;
     Mode m_mode = Mode::Stopped;
-    bool m_atEnd = false;
     // Playback stopped at an error: its result stands until the next command, and the next
     // play starts a new pipeline where this one stopped.
     bool m_failed = false;
+    // The pipeline stopped answering (a bounded step was walked away from): nothing more is
+    // asked of it; it goes to its teardown with the next play, open or close.
+    bool m_wedged = false;
     bool m_hasVideo = false;
     QString m_path;
-    qint64 m_length = 0;
-    qint64 m_lastPosition = 0;
     MediaPlan m_plan; // how the open file plays, from its one probe
-    qint64 m_sizeLength = -1; // the length that the probe found in the file itself
-    qint64 m_estimate = 0; // from the bitrate, until GStreamer knows the duration
+    PlaybackTimes m_times;
 };

@@ -1,6 +1,6 @@
 #include "MciErrors.h"
 
-#include <gst/gst.h>
+#include "GstRef.h"
 
 #include <array>
 
@@ -76,4 +76,21 @@ MciCode MciErrors::fromBusError(quint32 domain, int code, bool missingPlugin, bo
             return rule.result;
     }
     return MciCode::DeviceFailed;
+}
+
+MciCode MciErrors::fromMessage(GstMessage* error, GstElement* audioSink, bool missingPlugin)
+{
+    GError* raw = nullptr;
+    gst_message_parse_error(error, &raw, nullptr);
+    const media::ErrorRef parsed(raw);
+    GstObject* source = GST_MESSAGE_SRC(error);
+    const bool fromSink = audioSink && (source == GST_OBJECT(audioSink) ||
+                                        gst_object_has_as_ancestor(source, GST_OBJECT(audioSink)));
+    return fromBusError(parsed->domain, parsed->code, missingPlugin, fromSink);
+}
+
+QString MciErrors::missingDecoderText(const QString& what)
+{
+    return text(int(MciCode::MissingDecoder)).chopped(1) + QStringLiteral(": ") + what +
+           QLatin1Char('.');
 }

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QtGlobal>
 
+typedef struct _GstElement GstElement;
+typedef struct _GstMessage GstMessage;
+
 enum class MciCode : int {
     Ok = 0,
     InitFailed = 257,
@@ -30,4 +33,9 @@ public:
     // Maps the first error of a command. domain and code are the GError's; missingPlugin says
     // a missing-plugin message came before it; fromAudioSink says the audio output raised it.
     static MciCode fromBusError(quint32 domain, int code, bool missingPlugin, bool fromAudioSink);
+    // The same for an ERROR message of the bus: the audio output raised it when it came from
+    // audioSink or an element inside it.
+    static MciCode fromMessage(GstMessage* error, GstElement* audioSink, bool missingPlugin);
+    // Code 259's text naming what is missing (a decoder, a codec and its number).
+    static QString missingDecoderText(const QString& what);
 };

@@ -14,9 +14,12 @@ struct MciFault {
 };
 
 struct MciOptions {
-    // No file may hold the window longer than this while it opens, nor a stuck pipeline while
-    // it goes.
+    // No file may hold the window longer than this while it opens: one budget for the whole
+    // open, from the command on (what came before going, the probe, every preroll).
     static constexpr int kOpenBoundMs = 5000;
+    // Stop, rewind, close, a new open's end of the file before and the program's exit hold
+    // the window at most this long, whatever the file system or a pipeline does.
+    static constexpr int kCommandBoundMs = 500;
 
     // gst-launch style sink descriptions ("fakesink sync=true"); empty: the sound server's
     // sink and the X11 video sink that the device chooses for the platform.

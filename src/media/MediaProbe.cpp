@@ -111,8 +111,7 @@ bool MediaProbe::planWav(const QByteArray& head, qint64 size, Result& result)
     const QString codec = WavChain::undecodableCodec(*header);
     if (!codec.isEmpty()) {
         result.code = MciCode::MissingDecoder;
-        result.text = MciErrors::text(int(MciCode::MissingDecoder)).chopped(1) +
-                      QStringLiteral(": ") + codec + QLatin1Char('.');
+        result.text = MciErrors::missingDecoderText(codec);
         return true;
     }
     WavChain::plan(*header, result.plan);

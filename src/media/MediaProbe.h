@@ -2,7 +2,9 @@
 // pipeline's (missing, a folder, a FIFO, unreadable, empty), then one open of the file and the
 // reads that its plan needs (the head; for an MP3 the windows its length needs; a MIDI song
 // whole). The file stays open in the plan for the player's own chains, which read from it.
-// Every read is bounded, so the probe stays well within the open's time limit.
+// Every read is bounded in size; in time, the probe is bounded by the device, which runs it on
+// a worker (BoundedStep): a read on a share that stopped answering blocks that worker, never
+// the window.
 #pragma once
 
 #include "MciErrors.h"

@@ -1,5 +1,6 @@
 #include "MidiRetime.h"
 
+#include "ByteOrder.h"
 #include "MidiTempoMap.h"
 #include "MidiTrack.h"
 
@@ -34,14 +35,6 @@ struct Song {
     TempoMap tempos;
     std::uint64_t lastTick = 0;
 };
-
-std::uint32_t readBe(const std::uint8_t* at, int bytes)
-{
-    std::uint32_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value = value << 8 | at[i];
-    return value;
-}
 
 // Asks the caller whether to give up once in a few thousand events: often enough to stop
 // within milliseconds, rarely enough to cost nothing.
@@ -133,15 +126,15 @@ const char* readHeader(const std::uint8_t* bytes, std::size_t size, Song& song,
         return kNotMidi;
     if (size < 14)
         return kBadHeader;
-    const std::uint32_t length = readBe(bytes + 4, 4);
+    const std::uint32_t length = byteorder::bigEndian(bytes + 4, 4);
     if (length < 6 || length > size - 8)
         return kBadHeader;
-    song.format = readBe(bytes + 8, 2);
-    song.trackCount = readBe(bytes + 10, 2);
+    song.format = byteorder::bigEndian(bytes + 8, 2);
+    song.trackCount = byteorder::bigEndian(bytes + 10, 2);
     at = 8 + std::size_t(length);
     if (song.format > 2)
         return kUnknownFormat;
-    if (song.trackCount == 0 || !song.base.read(std::uint16_t(readBe(bytes + 12, 2))))
+    if (song.trackCount == 0 || !song.base.read(std::uint16_t(byteorder::bigEndian(bytes + 12, 2))))
         return kBadHeader;
     return nullptr;
 }
@@ -152,7 +145,7 @@ const char* findTracks(const std::uint8_t* bytes, std::size_t size, std::size_t 
 {
     song.tracks.reserve(song.trackCount);
     while (song.tracks.size() < song.trackCount && size - at >= 8) {
-        const std::uint32_t length = readBe(bytes + at + 4, 4);
+        const std::uint32_t length = byteorder::bigEndian(bytes + at + 4, 4);
         if (length > size - at - 8)
             return kBadTrack;
         if (std::memcmp(bytes + at, "MTrk", 4) == 0)

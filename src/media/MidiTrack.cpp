@@ -1,5 +1,7 @@
 #include "MidiTrack.h"
 
+#include "ByteOrder.h"
+
 namespace midi {
 namespace {
 
@@ -14,7 +16,7 @@ int dataBytes(std::uint8_t status)
 std::uint32_t TrackEvent::tempoUs() const
 {
     const std::uint8_t* data = body + bodySize - 3;
-    return std::uint32_t(data[0]) << 16 | std::uint32_t(data[1]) << 8 | data[2];
+    return byteorder::bigEndian(data, 3);
 }
 
 // Seven bits a byte, at most four bytes.

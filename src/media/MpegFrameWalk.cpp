@@ -1,5 +1,7 @@
 #include "MpegFrameWalk.h"
 
+#include "ByteOrder.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -29,11 +31,7 @@ bool isInfoFrame(const std::uint8_t* frame, std::size_t bytes)
            view.find("VBRI") != view.npos;
 }
 
-std::uint32_t be32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
-           std::uint32_t(p[3]);
-}
+using byteorder::be32;
 
 // After "Xing" or "Info": flags, then frames, bytes, a 100-byte table and a quality, each
 // only when its flag is set; then the LAME tag, whose bytes 21 to 23 hold the encoder's delay

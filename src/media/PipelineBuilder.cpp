@@ -1,5 +1,6 @@
 #include "PipelineBuilder.h"
 
+#include "BinWalk.h"
 #include "PlatformSinks.h"
 #include "WavSource.h"
 
@@ -18,17 +19,6 @@ const char* factoryName(GstElement* element)
 {
     GstElementFactory* factory = gst_element_get_factory(element);
     return factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : "";
-}
-
-void forEachChild(GstBin* bin, const std::function<void(GstElement*)>& visit)
-{
-    IteratorRef it(gst_bin_iterate_elements(bin));
-    GValue item = G_VALUE_INIT;
-    while (gst_iterator_next(it.get(), &item) == GST_ITERATOR_OK) {
-        visit(GST_ELEMENT(g_value_get_object(&item)));
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
 }
 
 // playbin reads the file through the probe's open descriptor: its own file source would open
@@ -59,17 +49,12 @@ GstRef<GstElement> make(const char* factory)
 
 bool fellBackToFake(GstElement* element)
 {
-    bool found = false;
     if (g_str_equal(factoryName(element), "autoaudiosink")) {
-        forEachChild(GST_BIN(element), [&](GstElement* child) {
-            found = found || g_str_equal(factoryName(child), "fakesink");
-        });
-    } else if (GST_IS_BIN(element)) {
-        forEachChild(GST_BIN(element), [&](GstElement* child) {
-            found = found || fellBackToFake(child);
+        return anyElement(GST_BIN(element), false, [](GstElement* child) {
+            return g_str_equal(factoryName(child), "fakesink") != FALSE;
         });
     }
-    return found;
+    return GST_IS_BIN(element) && anyElement(GST_BIN(element), false, fellBackToFake);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// Ends a pipeline (to NULL, then released) on a thread of its own. Going to NULL waits for the
+// Ends a pipeline (to NULL, then released) as a BoundedStep. Going to NULL waits for the
 // streaming threads, and one stuck in a read or in a sink would hold the window: the caller
-// waits at most its bound, and what the pipeline still draws into is kept until it is gone.
+// waits at most its bound, then the worker finishes the teardown alone and releases the
+// pipeline; what the pipeline still draws into is kept until it is gone.
 #pragma once
 
 #include <functional>

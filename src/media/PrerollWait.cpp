@@ -1,5 +1,6 @@
 #include "PrerollWait.h"
 
+#include "BinWalk.h"
 #include "GstWorkarounds.h"
 
 #include <gst/pbutils/pbutils.h>
@@ -51,12 +52,6 @@ bool gaveUp(GstElement* demuxer)
     GstRef<GstPad> sink(gst_element_get_static_pad(demuxer, "sink"));
     return sink && GST_PAD_MODE(sink.get()) == GST_PAD_MODE_PULL &&
            gst_pad_get_task_state(sink.get()) == GST_TASK_PAUSED;
-}
-
-bool isWithin(GstObject* object, GstElement* ancestor)
-{
-    return ancestor && (object == GST_OBJECT(ancestor) ||
-                        gst_object_has_as_ancestor(object, GST_OBJECT(ancestor)));
 }
 
 } // namespace
@@ -118,19 +113,13 @@ void PrerollWait::handle(GstMessage* message)
 
 void PrerollWait::onError(GstMessage* message)
 {
-    GError* raw = nullptr;
-    gst_message_parse_error(message, &raw, nullptr);
-    ErrorRef error(raw);
-    const bool fromSink = isWithin(GST_MESSAGE_SRC(message), m_audioSink);
-    m_outcome.code = MciErrors::fromBusError(error->domain, error->code, !m_missing.isEmpty(),
-                                             fromSink);
+    m_outcome.code = MciErrors::fromMessage(message, m_audioSink, !m_missing.isEmpty());
     if (m_outcome.code == MciCode::MissingDecoder && m_noSoundfont)
         m_outcome.text = QStringLiteral("No General MIDI soundfont could be loaded, so MIDI music "
                                         "cannot be played: a .sf2 file in /usr/share/sounds/sf2 "
                                         "is needed.");
     else if (m_outcome.code == MciCode::MissingDecoder && !m_missing.isEmpty())
-        m_outcome.text = QStringLiteral("A decoder needed to play this file is not installed: %1.")
-                             .arg(m_missing.join(QLatin1String(", ")));
+        m_outcome.text = MciErrors::missingDecoderText(m_missing.join(QLatin1String(", ")));
     m_finished = true;
     // The first error names the cause; the ones that follow are its consequences.
     GstRef<GstBus> bus(gst_element_get_bus(m_pipeline));
@@ -174,16 +163,8 @@ void PrerollWait::onAsyncDone(GstMessage* message)
 // the file would never preroll. Seen from outside, it has paused its task with no pads.
 bool PrerollWait::demuxerGaveUp() const
 {
-    bool found = false;
-    const IteratorRef it(gst_bin_iterate_recurse(GST_BIN(m_pipeline)));
-    GValue item = G_VALUE_INIT;
-    while (!found && gst_iterator_next(it.get(), &item) == GST_ITERATOR_OK) {
-        auto* element = GST_ELEMENT(g_value_get_object(&item));
-        found = isDemuxer(element) && gaveUp(element);
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    return found;
+    return anyElement(GST_BIN(m_pipeline), true,
+                      [](GstElement* element) { return isDemuxer(element) && gaveUp(element); });
 }
 
 void PrerollWait::drain(GstBus* bus)

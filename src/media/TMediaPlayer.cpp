@@ -4,6 +4,7 @@
 #include "MciDevice.h"
 #include "PlayerBarAccessible.h"
 #include "PlayerBarGeometry.h"
+#include "PlayerBarInput.h"
 #include "PlayerBarPainter.h"
 #include "toolkit/FormLoader.h"
 #include "toolkit/Guard.h"
@@ -59,7 +60,7 @@ TMediaPlayer::~TMediaPlayer()
 void TMediaPlayer::setVisibleButtons(int set)
 {
     m_visibleButtons = set & 511;
-    m_focusIndex = playerbar::moveFocus(m_focusIndex, 0, visibleCount());
+    m_input.moveFocus(0, visibleCount());
     update();
 }
 
@@ -214,8 +215,7 @@ bool TMediaPlayer::bindEvent(const QString& event, QObject* target, int methodIn
 
 void TMediaPlayer::Click(TMPBtnType button)
 {
-    m_pressedIndex = -1;
-    m_down = false;
+    m_input.letGo();
     repaint(); // raised again before the handler runs, which may hold the thread for long
     // One guard around both: an exception from the handler also skips the default action.
     tk::guarded([&] {
@@ -238,7 +238,7 @@ bool TMediaPlayer::Press(TMPBtnType button)
 
 TMPBtnType TMediaPlayer::FocusedButton() const
 {
-    return static_cast<TMPBtnType>(valueAt(m_focusIndex));
+    return static_cast<TMPBtnType>(valueAt(m_input.focus()));
 }
 
 void TMediaPlayer::paintEvent(QPaintEvent*)
@@ -247,13 +247,13 @@ void TMediaPlayer::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), tk::toQColor(tk::clBtnFace));
     for (int i = 0; i < visibleCount(); ++i) {
         const int value = valueAt(i);
-        const bool down = i == m_pressedIndex && m_down;
+        const bool down = m_input.isDown(i);
         const auto look = !isEnabledButton(value)          ? playerbar::GlyphLook::Disabled
                           : (m_coloredButtons >> value) & 1 ? playerbar::GlyphLook::Coloured
                                                             : playerbar::GlyphLook::Plain;
         playerbar::paintButtonFace(painter, rectAt(i), down);
         playerbar::paintGlyph(painter, rectAt(i), value, look, down);
-        if (hasFocus() && i == m_focusIndex)
+        if (hasFocus() && i == m_input.focus())
             playerbar::paintFocus(painter, rectAt(i));
     }
 }
@@ -273,24 +273,17 @@ void TMediaPlayer::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TMediaPlayer::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_pressedIndex < 0)
-        return;
-    const bool inside = rectAt(m_pressedIndex).contains(event->position().toPoint());
-    if (inside != m_down) {
-        m_down = inside;
+    const int held = m_input.held();
+    if (held >= 0 && m_input.move(rectAt(held).contains(event->position().toPoint())))
         update();
-    }
 }
 
 void TMediaPlayer::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || m_pressedIndex < 0)
+    if (event->button() != Qt::LeftButton || m_input.held() < 0)
         return;
-    const int value = valueAt(m_pressedIndex);
-    const bool click = m_down && isEnabledButton(value);
-    m_pressedIndex = -1;
-    m_down = false;
-    if (click)
+    const int value = valueAt(m_input.held());
+    if (m_input.release(isEnabledButton(value)) >= 0)
         Click(static_cast<TMPBtnType>(value));
     else
         update();
@@ -301,12 +294,11 @@ void TMediaPlayer::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
-        m_focusIndex = playerbar::moveFocus(m_focusIndex, event->key() == Qt::Key_Left ? -1 : 1,
-                                            visibleCount());
+        m_input.moveFocus(event->key() == Qt::Key_Left ? -1 : 1, visibleCount());
         update();
         break;
     case Qt::Key_Space:
-        if (visibleCount() > 0 && isEnabledButton(valueAt(m_focusIndex)))
+        if (visibleCount() > 0 && isEnabledButton(valueAt(m_input.focus())))
             Click(FocusedButton());
         break;
     default:
@@ -345,12 +337,8 @@ QRect TMediaPlayer::rectAt(int index) const
 void TMediaPlayer::press(const QPoint& pos)
 {
     const int index = playerbar::buttonAt(pos.x(), visibleCount(), width());
-    if (index < 0 || !isEnabledButton(valueAt(index)))
-        return;
-    m_pressedIndex = index;
-    m_focusIndex = index;
-    m_down = true;
-    update();
+    if (m_input.press(index, index >= 0 && isEnabledButton(valueAt(index))))
+        update();
 }
 
 void TMediaPlayer::runDefault(TMPBtnType button)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MciOptions.h"
+#include "PlayerBarInput.h"
 #include "toolkit/TControl.h"
 #include "toolkit/Types.h"
 
@@ -130,9 +131,7 @@ private:
     int m_visibleButtons = 453;
     int m_coloredButtons = 383;
     int m_enabledButtons = 511;
-    int m_focusIndex = 0;
-    int m_pressedIndex = -1;
-    bool m_down = false;
+    playerbar::Input m_input;
     double m_volume = 1.0;
     // What the signals last said.
     TMPModes m_saidMode = mpNotReady;

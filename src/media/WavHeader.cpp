@@ -1,5 +1,7 @@
 #include "WavHeader.h"
 
+#include "ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -17,15 +19,8 @@ constexpr std::size_t kExtensibleBytes = 40; // the sub-format GUID starts at by
 constexpr std::size_t kChunkHeaderBytes = 8;
 constexpr int kMaxChannels = 64;
 
-std::uint32_t le16(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
-}
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return le16(p) | le16(p + 2) << 16;
-}
+using byteorder::le16;
+using byteorder::le32;
 
 bool isId(const std::uint8_t* p, const char* id)
 {

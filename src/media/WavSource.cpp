@@ -1,6 +1,7 @@
 #include "WavSource.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -43,14 +44,23 @@ std::uint64_t WavSource::blockCount() const
     return m_layout.dataSize / std::uint64_t(m_layout.blockAlign);
 }
 
-// Up to `bytes` from `at` within the data; nothing when none could be read.
-GstBuffer* WavSource::read(std::uint64_t at, gsize bytes) const
+// Up to `bytes` from `at` within the data; nothing at the end of the file, and nothing with
+// an error posted on the bus when the read failed (EIO from a disk or a share): a file that
+// cannot be read is not a file that ended.
+GstBuffer* WavSource::read(GstAppSrc* appsrc, std::uint64_t at, gsize bytes,
+                           bool& failed) const
 {
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
     GstMapInfo map;
     gst_buffer_map(buffer, &map, GST_MAP_WRITE);
     const qint64 got = m_file->readAt(m_layout.dataOffset + at, map.data, qint64(bytes));
+    const int cause = errno;
     gst_buffer_unmap(buffer, &map);
+    failed = got < 0;
+    if (failed)
+        GST_ELEMENT_ERROR(appsrc, RESOURCE, READ, (nullptr),
+                          ("reading at %" G_GUINT64_FORMAT ": %s", m_layout.dataOffset + at,
+                           g_strerror(cause)));
     if (got <= 0) {
         gst_buffer_unref(buffer);
         return nullptr;
@@ -64,9 +74,11 @@ void WavSource::pushBytes(GstAppSrc* appsrc, guint length)
     const std::uint64_t at = m_next.load();
     const std::uint64_t left = at < m_layout.dataSize ? m_layout.dataSize - at : 0;
     const gsize want = gsize(std::min<std::uint64_t>(length > 0 ? length : kReadBytes, left));
-    GstBuffer* buffer = want > 0 ? read(at, want) : nullptr;
-    if (!buffer) { // the end, or the file shrank or cannot be read any more
-        gst_app_src_end_of_stream(appsrc);
+    bool failed = false;
+    GstBuffer* buffer = want > 0 ? read(appsrc, at, want, failed) : nullptr;
+    if (!buffer) { // the end, or the file shrank; a failed read has posted its error
+        if (!failed)
+            gst_app_src_end_of_stream(appsrc);
         return;
     }
     GST_BUFFER_OFFSET(buffer) = at;
@@ -78,13 +90,16 @@ void WavSource::pushBlock(GstAppSrc* appsrc)
 {
     const std::uint64_t block = m_next.load();
     const auto bytes = gsize(m_layout.blockAlign);
-    GstBuffer* buffer = block < blockCount() ? read(block * bytes, bytes) : nullptr;
+    bool failed = false;
+    GstBuffer* buffer = block < blockCount() ? read(appsrc, block * bytes, bytes, failed)
+                                             : nullptr;
     if (buffer && gst_buffer_get_size(buffer) != bytes) { // cut short: no decodable sound
         gst_buffer_unref(buffer);
         buffer = nullptr;
     }
     if (!buffer) {
-        gst_app_src_end_of_stream(appsrc);
+        if (!failed)
+            gst_app_src_end_of_stream(appsrc);
         return;
     }
     GST_BUFFER_PTS(buffer) = timeOf(block);

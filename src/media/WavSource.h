@@ -5,8 +5,9 @@
 //   that the blocks before it hold, so that the decoder after it plays at the true speed
 //   whatever the header's byte rate says, and a seek lands on the block that holds the time.
 // The callbacks run on the streaming thread that pulls; they read with pread() from the open
-// file that the plan holds (no shared file position), and a file that shrinks underneath only
-// ends the stream early.
+// file that the plan holds (no shared file position). A file that shrinks underneath only ends
+// the stream early; a read that fails (EIO) is an error of the source ("could not be read"),
+// never the end of the file.
 #pragma once
 
 #include "FileDescriptor.h"
@@ -42,7 +43,7 @@ private:
     GstClockTime timeOf(std::uint64_t block) const;
     // Whole blocks only: a last block cut short holds no decodable sound.
     std::uint64_t blockCount() const;
-    GstBuffer* read(std::uint64_t at, gsize bytes) const;
+    GstBuffer* read(GstAppSrc* appsrc, std::uint64_t at, gsize bytes, bool& failed) const;
     void pushBytes(GstAppSrc* appsrc, guint length);
     void pushBlock(GstAppSrc* appsrc);
 

@@ -3,6 +3,7 @@
 // it plays, and the sound server going away and coming back. Each time the player carries on
 // and a good file plays next.
 #include "MediaFixtures.h"
+#include "media/BoundedStep.h"
 #include "media/MciErrors.h"
 #include "media/PipelineTeardown.h"
 #include "media/TMediaPlayer.h"
@@ -183,9 +184,12 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("too long")));
         // Both waits, the open's and the teardown's, are bounded; the sleep is not.
         QVERIFY2(openAndCloseMs < 2500, qPrintable(QString::number(openAndCloseMs)));
-        QVERIFY(PipelineTeardown::pending() > 0);
+        // The stuck pipeline is still being ended: by its teardown, or by the preroll's worker
+        // that the open walked away from and that ends it when the sleep is over.
+        QVERIFY(PipelineTeardown::pending() > 0 || BoundedStep::pending() > 0);
         player.setDeviceOptions(fixtures::silentSinks());
         goodFilePlays(player);
+        QTRY_COMPARE_WITH_TIMEOUT(BoundedStep::pending(), 0, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(PipelineTeardown::pending(), 0, 10000);
     }
 

@@ -1,0 +1,39 @@
+// A real FUSE file system for the tests (hangfs.py beside this file): it serves the files of a
+// folder and, by rules that the test changes while it runs, lets reads of a file block from an
+// offset on (until the rule goes) or fail with EIO. Its log tells when a file was opened, when
+// a read blocked and when the last descriptor of a file was closed.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+class HungShare {
+public:
+    HungShare();
+    ~HungShare();
+    HungShare(const HungShare&) = delete;
+    HungShare& operator=(const HungShare&) = delete;
+
+    // Why FUSE cannot be used here (no /dev/fuse, no fusepy, mounting refused); empty if it can.
+    static QString unavailable();
+
+    // Mounts the share; false when it did not come up.
+    bool start();
+    // Where the tests put their files (read through the share under the same name).
+    QString sourcePath(const QString& name) const;
+    QString sharedPath(const QString& name) const;
+
+    // Reads of `name` that reach `offset` block ("hang") or fail ("eio"); replaces every rule.
+    void setRule(const QString& name, const QString& mode, qint64 offset);
+    // Every read answers again; blocked reads go on.
+    void release();
+    // Lines of the log that read "<event> <name>" (open, blocked, release).
+    int count(const QString& event, const QString& name) const;
+
+private:
+    void stop();
+
+    QTemporaryDir m_dir;
+    QProcess m_server;
+};
