@@ -4,6 +4,7 @@
 #include "GstSetup.h"
 #include "MediaProbe.h"
 #include "PrerollWait.h"
+#include "TagReader.h"
 #include "VideoWindow.h"
 
 #include <QFileInfo>
@@ -26,7 +27,7 @@ PrerollWait::Outcome prepare(DeviceSession& session, int boundMs)
     // warns when no output works, then plugs a silent one).
     if (outcome.ready && session.streamCount("n-audio") > 0 &&
         (session.noAudioOutput() || PipelineBuilder::audioOutputMissing(session.audioSink())))
-        outcome = {false, MciCode::InitFailed, {}, 0};
+        outcome = {false, MciCode::InitFailed, {}, 0, {}};
     return outcome;
 }
 
@@ -175,6 +176,19 @@ void MciDevice::rewind()
     m_mode = Mode::Stopped;
 }
 
+void MciDevice::seek(qint64 ms)
+{
+    if (scripted())
+        return;
+    const qint64 length = currentLength();
+    const qint64 target = std::max<qint64>(0, length > 0 ? std::min(ms, length) : ms);
+    m_atEnd = false;
+    m_lastPosition = target;
+    // A pipeline that failed is built anew at the next play, from here.
+    const bool done = m_failed || m_session->seekTo(target, m_options.openBoundMs);
+    setResult(done ? MciCode::Ok : MciCode::DeviceFailed);
+}
+
 bool MciDevice::scripted()
 {
     if (!m_options.nextFault)
@@ -196,7 +210,8 @@ void MciDevice::release()
     retire(std::move(m_session), std::move(m_window));
     m_id = 0;
     m_mode = Mode::Stopped;
-    m_atEnd = m_hasVideo = m_failed = false;
+    m_atEnd = m_hasVideo = m_failed = m_seekable = false;
+    m_tags = {};
     m_length = m_lastPosition = m_estimate = 0;
     m_sizeLength = -1;
 }
@@ -220,7 +235,7 @@ MciDevice::Launch MciDevice::launch(const QString& path, bool pictures, QDeadlin
     Launch launched;
     PipelineBuilder::Built built = PipelineBuilder::build(path, m_plan, m_options, pictures);
     if (!built.pipeline) {
-        launched.outcome = {false, MciCode::InitFailed, {}, 0};
+        launched.outcome = {false, MciCode::InitFailed, {}, 0, {}};
         return launched;
     }
     launched.session = std::make_unique<DeviceSession>(std::move(built), m_options.openBoundMs);
@@ -265,6 +280,8 @@ void MciDevice::adopt(Launch launched, const QString& path)
     if (launched.outcome.bitrate > 0)
         m_estimate = bytes * 8 * 1000 / launched.outcome.bitrate;
     m_length = currentLength();
+    m_seekable = m_session->seekable();
+    m_tags = std::move(launched.outcome.tags);
     m_id = ++g_lastId;
     m_session->readBus([this](GstMessage* message) { onBusMessage(message); });
 }
@@ -356,6 +373,9 @@ void MciDevice::onBusMessage(GstMessage* message)
     case GST_MESSAGE_DURATION_CHANGED:
         onDurationChanged();
         break;
+    case GST_MESSAGE_TAG:
+        onTags(message);
+        break;
     default:
         break;
     }
@@ -400,6 +420,15 @@ void MciDevice::onDurationChanged()
     m_length = currentLength();
     if (onLengthChanged)
         onLengthChanged();
+}
+
+void MciDevice::onTags(GstMessage* message)
+{
+    GstTagList* raw = nullptr;
+    gst_message_parse_tag(message, &raw);
+    const TagListRef tags(raw);
+    if (mergeTags(m_tags, tags.get()) && onTagsChanged)
+        onTagsChanged();
 }
 
 void MciDevice::setVolume(double volume)

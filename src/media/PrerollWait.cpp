@@ -1,6 +1,7 @@
 #include "PrerollWait.h"
 
 #include "GstWorkarounds.h"
+#include "TagReader.h"
 
 #include <gst/pbutils/pbutils.h>
 
@@ -158,6 +159,7 @@ void PrerollWait::onTag(GstMessage* message)
         if (bitrate > 0)
             m_outcome.bitrate = bitrate;
     }
+    mergeTags(m_outcome.tags, tags.get());
 }
 
 void PrerollWait::onAsyncDone(GstMessage* message)
