@@ -49,6 +49,15 @@ QStringList strings(const QVariant& value)
     return value.toStringList();
 }
 
+// The newest value of each property, from every PropertiesChanged received.
+QVariantMap announced(const MprisClient& client)
+{
+    QVariantMap latest;
+    for (const QVariantMap& change : client.changes)
+        latest.insert(change);
+    return latest;
+}
+
 } // namespace
 
 class TestMprisMeta : public QObject {
@@ -68,6 +77,7 @@ private Q_SLOTS:
 
 private:
     void openAndPlay(const QString& path);
+    void expectCover(const QVariantMap& metadata, bool cover) const;
     QString coverFolder() const { return m_cache.path() + QStringLiteral("/gorble-player"); }
 
     QTemporaryDir m_cache;
@@ -143,8 +153,8 @@ void TestMprisMeta::tagsAndCover()
     const QString path = m_session->path(name);
     if (kind < 0)
         QVERIFY(!m_session->wav(name, 3000).isEmpty());
-    else if (const QString failed = writeTagged(Tagged(kind), path); !failed.isEmpty())
-        QFAIL(qPrintable(failed));
+    else
+        QCOMPARE(writeTagged(Tagged(kind), path), QString()); // or what ffmpeg said
     openAndPlay(path);
     QCOMPARE(player()->Mode(), mpPlaying);
 
@@ -154,26 +164,29 @@ void TestMprisMeta::tagsAndCover()
              tagged ? QStringList{kTagArtist} : QStringList());
     QCOMPARE(metadata.value("xesam:album").toString(), tagged ? kTagAlbum : QString());
     QCOMPARE(metadata.value("xesam:url").toString(), uri(path));
-    const QString art = QUrl(metadata.value("mpris:artUrl").toString()).toLocalFile();
-    QCOMPARE(!art.isEmpty(), cover);
-    if (cover) {
-        const QByteArray hash =
-            QCryptographicHash::hash(coverPicture(), QCryptographicHash::Sha256).toHex();
-        QCOMPARE(art, coverFolder() + "/" + QString::fromLatin1(hash) + ".png");
-        QFile file(art);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), coverPicture());
-        QVERIFY(!QImage(art).isNull());
-    }
+    expectCover(metadata, cover);
     // The desktop learnt them as they came.
     QTRY_VERIFY(!m_client->changes.isEmpty());
-    QVariantMap announced;
-    for (const QVariantMap& change : m_client->changes)
-        announced.insert(change);
-    QCOMPARE(announced.value("Metadata").toMap(), metadata);
+    QCOMPARE(announced(*m_client).value("Metadata").toMap(), metadata);
     // The program's own windows name the file, whatever its tags say.
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - ") + name);
     QCOMPARE(Application->Title(), QStringLiteral("Gorble's - ") + name);
+}
+
+// The cover's file: in the user's cache, named by the picture's hash, the picture itself.
+void TestMprisMeta::expectCover(const QVariantMap& metadata, bool cover) const
+{
+    const QString art = QUrl(metadata.value("mpris:artUrl").toString()).toLocalFile();
+    QCOMPARE(!art.isEmpty(), cover);
+    if (!cover)
+        return;
+    const QByteArray hash =
+        QCryptographicHash::hash(coverPicture(), QCryptographicHash::Sha256).toHex();
+    QCOMPARE(art, coverFolder() + "/" + QString::fromLatin1(hash) + ".png");
+    QFile file(art);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), coverPicture());
+    QVERIFY(!QImage(art).isNull());
 }
 
 // Another file, a file that fails and a file with the same cover: no tag of the file before
@@ -256,10 +269,7 @@ void TestMprisMeta::setPositionWhilePlayingKeepsPlaying()
     QVERIFY(!m_client->property("CanSeek").toBool()); // nothing open
     openAndPlay(m_session->wav(QStringLiteral("ten.wav"), 10000));
     QTRY_VERIFY(!m_client->changes.isEmpty());
-    QVariantMap announced;
-    for (const QVariantMap& change : m_client->changes)
-        announced.insert(change);
-    QCOMPARE(announced.value("CanSeek").toBool(), true);
+    QCOMPARE(announced(*m_client).value("CanSeek").toBool(), true);
     const QVariant track = m_client->metadata().value("mpris:trackid");
     QCOMPARE(m_client->call("SetPosition", {track, qlonglong(8'000'000)}).type(),
              QDBusMessage::ReplyMessage);

@@ -74,6 +74,21 @@ QByteArray opening(const QByteArray& type)
     return atom(type.constData(), QByteArray(20, '\0')); // free, skip: padding
 }
 
+// A movie of 1.5 s with sound, as ffmpeg writes a QuickTime file; what went wrong, if anything.
+QString writeMovie(const QString& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f",
+                             "lavfi", "-i", "testsrc=s=160x120:r=15:d=1.5", "-f", "lavfi", "-i",
+                             "sine=f=440:r=22050:d=1.5", "-shortest", "-c:v", "mjpeg", "-c:a",
+                             "pcm_s16be", "-f", "mov", path});
+    if (ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0)
+        return {};
+    return QStringLiteral("ffmpeg: ") + QString::fromLocal8Bit(ffmpeg.readAll());
+}
+
 } // namespace
 
 class TestQuickTimeAtoms : public QObject {
@@ -90,15 +105,8 @@ private Q_SLOTS:
             QSKIP("needs an X server: run through with_xvfb.sh");
         QVERIFY(m_dir.isValid());
         const QString path = m_dir.filePath(QStringLiteral("written.mov"));
-        QProcess ffmpeg;
-        ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f",
-                                 "lavfi", "-i", "testsrc=s=160x120:r=15:d=1.5", "-f", "lavfi",
-                                 "-i", "sine=f=440:r=22050:d=1.5", "-shortest", "-c:v", "mjpeg",
-                                 "-c:a", "pcm_s16be", "-f", "mov", path});
-        QVERIFY2(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0,
-                 ffmpeg.readAll().constData());
+        const QString failed = writeMovie(path);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         m_movie = file.readAll();
