@@ -24,7 +24,8 @@ public:
     QString store(const QByteArray& picture);
 
 private:
-    // Removes the oldest pictures but keep until the folder is within its limit.
+    // Removes the pictures used longest ago, all but keep, until the folder is within its
+    // limit.
     void trim(const QString& keep) const;
 
     QString m_folder;

@@ -104,7 +104,7 @@ bool PlayerBridge::seekTo(qint64 ms)
     bool moved = false;
     tk::guarded([&] {
         bar->setPosition(position);
-        moved = true;
+        moved = bar->Error() == 0;
     });
     Q_EMIT changed(); // stopped at the start before, it may stand part-way through now
     return moved;

@@ -51,9 +51,6 @@ public:
     double volume() const;
     void setVolume(double volume);
 
-    // Where the track's pictures are written.
-    CoverArtCache& covers() { return m_covers; }
-
     // Brings the main window to the front.
     void raise();
     // Closes the main window as its close box would; refused while a modal window is up,

@@ -15,10 +15,4 @@ struct MediaTags {
     QStringList artists;
     QString album;
     QByteArray picture; // PNG, JPEG ... as stored; nobody has checked that it decodes
-
-    bool isEmpty() const
-    {
-        return title.isEmpty() && artists.isEmpty() && album.isEmpty() && picture.isEmpty();
-    }
-    bool operator==(const MediaTags& other) const = default;
 };
