@@ -7,6 +7,9 @@
 #include <QDBusMessage>
 #include <QUrl>
 
+#include <algorithm>
+#include <climits>
+
 MprisPlayer::MprisPlayer(QObject* service, PlayerBridge* bridge, const QDBusConnection& bus)
     : QDBusAbstractAdaptor(service), m_bridge(bridge), m_bus(bus)
 {
@@ -41,13 +44,21 @@ QVariantMap MprisPlayer::Metadata() const
     if (track.id == 0)
         return {};
     const QString url = QUrl::fromLocalFile(track.path).toString(QUrl::FullyEncoded);
+    const QString& title = track.tags.title;
     QVariantMap metadata{
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId(track.id))},
         {QStringLiteral("xesam:url"), url},
-        {QStringLiteral("xesam:title"), fileNameOf(track.path)},
+        {QStringLiteral("xesam:title"), title.isEmpty() ? fileNameOf(track.path) : title},
     };
     if (track.lengthMs > 0)
         metadata.insert(QStringLiteral("mpris:length"), qlonglong(track.lengthMs) * 1000);
+    if (!track.tags.artists.isEmpty())
+        metadata.insert(QStringLiteral("xesam:artist"), track.tags.artists);
+    if (!track.tags.album.isEmpty())
+        metadata.insert(QStringLiteral("xesam:album"), track.tags.album);
+    if (!track.picturePath.isEmpty())
+        metadata.insert(QStringLiteral("mpris:artUrl"),
+                        QUrl::fromLocalFile(track.picturePath).toString(QUrl::FullyEncoded));
     return metadata;
 }
 
@@ -77,6 +88,11 @@ bool MprisPlayer::CanPlay() const
 bool MprisPlayer::CanPause() const
 {
     return CanPlay();
+}
+
+bool MprisPlayer::CanSeek() const
+{
+    return m_bridge->seekable();
 }
 
 bool MprisPlayer::CanGoPrevious() const
@@ -113,9 +129,31 @@ void MprisPlayer::Previous()
         Q_EMIT Seeked(Position());
 }
 
-void MprisPlayer::Seek(qlonglong) {}
+void MprisPlayer::Seek(qlonglong Offset)
+{
+    if (m_bridge->track().id == 0)
+        return;
+    const qlonglong now = Position(); // 0 or more, so -now cannot overflow
+    moveTo(Offset < -now ? 0 : now + std::min(Offset, LLONG_MAX - now));
+}
 
-void MprisPlayer::SetPosition(const QDBusObjectPath&, qlonglong) {}
+void MprisPlayer::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position)
+{
+    const PlayerBridge::Track track = m_bridge->track();
+    if (track.id == 0 || TrackId != trackId(track.id) || Position < 0)
+        return; // a stale call for a file that has gone
+    moveTo(Position);
+}
+
+// Past the end is ignored: the player has no next track to go on to.
+void MprisPlayer::moveTo(qlonglong position)
+{
+    const qint64 lengthMs = m_bridge->track().lengthMs;
+    if (lengthMs > 0 && position > qlonglong(lengthMs) * 1000)
+        return;
+    if (m_bridge->seekTo(position / 1000))
+        Q_EMIT Seeked(Position());
+}
 
 void MprisPlayer::OpenUri(const QString& Uri, const QDBusMessage& message)
 {

@@ -1,8 +1,8 @@
 // The MPRIS2 player interface, org.mpris.MediaPlayer2.Player. Every method presses the
 // player's own button for it, and only when that button is enabled: Play is play, Pause and
 // Stop are stop (the player's stop keeps the position), Previous is back (to the start).
-// The player has no next track, no seeking and one speed, so Next, Seek and SetPosition do
-// nothing and the rate is 1.0.
+// Seek and SetPosition move the same device, under the same rule as a press. The player has
+// no next track and one speed, so Next does nothing and the rate is 1.0.
 #pragma once
 
 #include <QDBusAbstractAdaptor>
@@ -33,8 +33,9 @@ public:
     MprisPlayer(QObject* service, PlayerBridge* bridge, const QDBusConnection& bus);
 
     QString PlaybackStatus() const;
-    // mpris:trackid, xesam:url, xesam:title and, when known, mpris:length (microseconds);
-    // empty with nothing open.
+    // mpris:trackid, xesam:url, xesam:title (the title tag, else the file's name) and, when
+    // known, mpris:length (microseconds), xesam:artist, xesam:album and mpris:artUrl (the
+    // picture's file in the cache); empty with nothing open.
     QVariantMap Metadata() const;
     qlonglong Position() const; // microseconds
     double Volume() const;
@@ -46,7 +47,8 @@ public:
     bool CanPause() const;
     bool CanGoNext() const { return false; }
     bool CanGoPrevious() const;
-    bool CanSeek() const { return false; }
+    // True while a file is open that can be moved to another position.
+    bool CanSeek() const;
     bool CanControl() const { return true; }
 
     // The track id of an open file: new for every file the device opens.
@@ -59,6 +61,10 @@ public Q_SLOTS:
     void Stop();
     void Next();
     void Previous();
+    // By the MPRIS2 rules, in microseconds: Seek moves by Offset, to 0 at the most backwards;
+    // SetPosition moves to Position in the track TrackId names. A position past the end, a
+    // negative SetPosition and a track id that is not the open file's are ignored. Seeked
+    // follows a move.
     void Seek(qlonglong Offset);
     void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
     // The message is the call itself, to answer a URI of another scheme with an error.
@@ -68,6 +74,8 @@ Q_SIGNALS:
     void Seeked(qlonglong Position);
 
 private:
+    void moveTo(qlonglong position);
+
     PlayerBridge* m_bridge;
     QDBusConnection m_bus;
 };

@@ -66,6 +66,7 @@ QVariantMap MprisService::watched() const
         {QStringLiteral("CanPlay"), m_player->CanPlay()},
         {QStringLiteral("CanPause"), m_player->CanPause()},
         {QStringLiteral("CanGoPrevious"), m_player->CanGoPrevious()},
+        {QStringLiteral("CanSeek"), m_player->CanSeek()},
     };
 }
 

@@ -1,11 +1,15 @@
 #include "desktop/PlayerBridge.h"
 
 #include "desktop/PlayerHost.h"
+#include "toolkit/Guard.h"
 #include "toolkit/InputRule.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+
+#include <algorithm>
+#include <climits>
 
 PlayerBridge::PlayerBridge(PlayerHost* host, QObject* parent) : QObject(parent), m_host(host)
 {
@@ -25,6 +29,20 @@ void PlayerBridge::listenTo(TMediaPlayer* bar)
     connect(bar, &TMediaPlayer::fileChanged, this, &PlayerBridge::changed);
     connect(bar, &TMediaPlayer::lengthChanged, this, &PlayerBridge::changed);
     connect(bar, &TMediaPlayer::volumeChanged, this, &PlayerBridge::changed);
+    connect(bar, &TMediaPlayer::tagsChanged, this, &PlayerBridge::takeTags);
+}
+
+// Once for every announcement, not for every look at the metadata: the picture is hashed
+// and, the first time, written.
+void PlayerBridge::takeTags()
+{
+    TMediaPlayer* bar = player();
+    if (!bar)
+        return;
+    m_tagsFile = bar->DeviceID();
+    m_tags = bar->Tags();
+    m_picturePath = m_covers.store(m_tags.picture);
+    Q_EMIT changed();
 }
 
 TMediaPlayer* PlayerBridge::player() const
@@ -51,7 +69,12 @@ PlayerBridge::Track PlayerBridge::track() const
     TMediaPlayer* bar = player();
     if (!bar || bar->PeekMode() == mpNotReady)
         return {};
-    return {bar->DeviceID(), bar->FileName, qMax(0, bar->PeekLength())};
+    Track track{bar->DeviceID(), bar->FileName, qMax(0, bar->PeekLength()), {}, {}};
+    if (m_tagsFile == track.id) {
+        track.tags = m_tags;
+        track.picturePath = m_picturePath;
+    }
+    return track;
 }
 
 qint64 PlayerBridge::positionMs() const
@@ -64,6 +87,27 @@ bool PlayerBridge::enabled(TMPBtnType button) const
 {
     TMediaPlayer* bar = player();
     return bar && ((bar->EnabledButtons() >> button) & 1);
+}
+
+bool PlayerBridge::seekable() const
+{
+    TMediaPlayer* bar = player();
+    return bar && bar->PeekMode() != mpNotReady && bar->Seekable();
+}
+
+bool PlayerBridge::seekTo(qint64 ms)
+{
+    TMediaPlayer* bar = player();
+    if (!seekable() || !tk::takesInputNow(bar))
+        return false;
+    const int position = int(std::clamp<qint64>(ms, 0, INT_MAX));
+    bool moved = false;
+    tk::guarded([&] {
+        bar->setPosition(position);
+        moved = bar->Error() == 0;
+    });
+    Q_EMIT changed(); // stopped at the start before, it may stand part-way through now
+    return moved;
 }
 
 bool PlayerBridge::press(TMPBtnType button)

@@ -4,6 +4,7 @@
 // chooser would have left. It learns of changes from the player's signals, never by looking.
 #pragma once
 
+#include "desktop/CoverArtCache.h"
 #include "media/TMediaPlayer.h"
 
 #include <QObject>
@@ -18,11 +19,14 @@ class PlayerBridge : public QObject {
 public:
     enum class Status { Playing, Paused, Stopped };
 
-    // What the device holds: the file that is open, its id (new for every open) and length.
+    // What the device holds: the file that is open, its id (new for every open) and length,
+    // what its tags say and where its picture waits for the desktop.
     struct Track {
         int id = 0; // 0: nothing is open
         QString path;
         qint64 lengthMs = 0; // 0 when not known
+        MediaTags tags;
+        QString picturePath; // empty: no picture, or none that decodes
     };
 
     // Without a host there is no player: nothing is open and nothing responds.
@@ -34,9 +38,15 @@ public:
     Track track() const;
     qint64 positionMs() const;
     bool enabled(TMPBtnType button) const;
+    // Whether a file is open and can be moved to another position.
+    bool seekable() const;
     // Presses the button as a mouse click would: only when it is visible, enabled and no
     // modal window is up. True when it was clicked.
     bool press(TMPBtnType button);
+    // Moves playback to ms through the device the buttons use, under the same rule as a press:
+    // only with a seekable file open, the main window shown and no modal window up. True when
+    // it moved.
+    bool seekTo(qint64 ms);
 
     double volume() const;
     void setVolume(double volume);
@@ -60,7 +70,7 @@ public Q_SLOTS:
     void runPending();
 
 Q_SIGNALS:
-    // The player's mode, enabled set, open file, length or volume changed.
+    // The player's mode, enabled set, open file, length, volume or tags changed.
     void changed();
 
 protected:
@@ -71,9 +81,15 @@ private:
     void listenTo(TMediaPlayer* bar);
     void watchWindows(bool watch);
     void openNow(const QString& path, bool play);
+    void takeTags();
 
     QPointer<PlayerHost> m_host;
     QString m_pendingPath;
     bool m_pendingPlay = false;
     bool m_watchingWindows = false;
+    // The open file's tags as the player last announced them, and its picture's file.
+    int m_tagsFile = 0;
+    MediaTags m_tags;
+    QString m_picturePath;
+    CoverArtCache m_covers;
 };

@@ -77,6 +77,16 @@ bool DeviceSession::seekTo(qint64 ms, int waitMs)
     return result != GST_STATE_CHANGE_FAILURE;
 }
 
+bool DeviceSession::seekable() const
+{
+    GstQuery* query = gst_query_new_seeking(GST_FORMAT_TIME);
+    gboolean seekable = FALSE;
+    if (gst_element_query(m_pipeline.get(), query))
+        gst_query_parse_seeking(query, nullptr, &seekable, nullptr, nullptr);
+    gst_query_unref(query);
+    return seekable;
+}
+
 std::optional<qint64> DeviceSession::positionMs() const
 {
     gint64 value = 0;

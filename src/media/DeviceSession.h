@@ -35,6 +35,8 @@ public:
     bool changeState(GstState state, int waitMs);
     // A flushing seek, waited for as long as waitMs.
     bool seekTo(qint64 ms, int waitMs);
+    // Whether the pipeline says it can seek in time (asked once it has prerolled).
+    bool seekable() const;
     std::optional<qint64> positionMs() const;
     // A file without pictures has one sink that knows the position: asked directly, it spares
     // the progress display a walk through every bin of the pipeline on each of its readings.

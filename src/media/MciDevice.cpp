@@ -5,6 +5,7 @@
 #include "GstSetup.h"
 #include "MediaProbe.h"
 #include "SessionLaunch.h"
+#include "TagReader.h"
 #include "VideoWindow.h"
 
 #include <QFileInfo>
@@ -182,6 +183,21 @@ void MciDevice::rewind()
     m_mode = Mode::Stopped;
 }
 
+void MciDevice::seek(qint64 ms)
+{
+    if (scripted())
+        return;
+    const qint64 length = currentLength();
+    const qint64 target = std::max<qint64>(0, length > 0 ? std::min(ms, length) : ms);
+    m_times.movedTo(target);
+    // A pipeline that failed is built anew at the next play, from here.
+    const int waitMs = innerWaitMs(kCommandBoundMs);
+    const bool done =
+        m_failed || command([target, waitMs](DeviceSession& s) { return s.seekTo(target, waitMs); },
+                            kCommandBoundMs);
+    setResult(done ? MciCode::Ok : MciCode::DeviceFailed);
+}
+
 bool MciDevice::scripted()
 {
     if (!m_options.nextFault)
@@ -204,7 +220,8 @@ void MciDevice::release()
     SessionLaunch::retire(std::move(m_session), std::move(m_window), endMs);
     m_id = 0;
     m_mode = Mode::Stopped;
-    m_hasVideo = m_failed = m_wedged = false;
+    m_hasVideo = m_failed = m_wedged = m_seekable = false;
+    m_tags = {};
     m_times = {};
 }
 
@@ -245,6 +262,8 @@ void MciDevice::adopt(LaunchedSession&& launched, const QString& path)
     m_times = PlaybackTimes(probed ? m_plan.lengthMs : -1,
                             bitrate > 0 ? bytes * 8 * 1000 / bitrate : 0);
     m_times.noteLength(durationReading());
+    m_seekable = m_session->seekable();
+    m_tags = std::move(launched.outcome.tags);
     m_id = ++g_lastId;
     m_session->readBus([this](GstMessage* message) { onBusMessage(message); });
 }
@@ -348,6 +367,9 @@ void MciDevice::onBusMessage(GstMessage* message)
     case GST_MESSAGE_DURATION_CHANGED:
         onDurationChanged();
         break;
+    case GST_MESSAGE_TAG:
+        onTags(message);
+        break;
     default:
         break;
     }
@@ -386,6 +408,15 @@ void MciDevice::onDurationChanged()
     m_times.noteLength(durationReading());
     if (onLengthChanged)
         onLengthChanged();
+}
+
+void MciDevice::onTags(GstMessage* message)
+{
+    GstTagList* raw = nullptr;
+    gst_message_parse_tag(message, &raw);
+    const TagListRef tags(raw);
+    if (mergeTags(m_tags, tags.get()) && onTagsChanged)
+        onTagsChanged();
 }
 
 void MciDevice::setVolume(double volume)

@@ -9,6 +9,7 @@
 #include "MciOptions.h"
 #include "MediaPlan.h"
 #include "PlaybackTimes.h"
+#include "MediaTags.h"
 
 #include <QDeadlineTimer>
 #include <QString>
@@ -58,6 +59,12 @@ public:
     int peekLength() const;
     // Seeks to the start and waits; the result stays as it was.
     void rewind();
+    // Moves playback to ms (within the length, where it is known) and waits; the mode stays.
+    void seek(qint64 ms);
+    // Whether the open file can be moved to another position; false with nothing open.
+    bool seekable() const { return isOpen() && m_seekable; }
+    // What the open file's tags said so far; empty with nothing open.
+    const MediaTags& tags() const { return m_tags; }
     // The output volume of the open file, 0.0 to 1.0; not a command: the result stays.
     void setVolume(double volume);
 
@@ -65,6 +72,8 @@ public:
     std::function<void()> onEnded;
     // Called on the UI thread when GStreamer learns a new duration of the open file.
     std::function<void()> onLengthChanged;
+    // Called on the UI thread when tags that arrive during playback add to what the file said.
+    std::function<void()> onTagsChanged;
 
 private:
     bool scripted();
@@ -85,6 +94,7 @@ private:
     void onEndOfStream();
     void onPlaybackError(GstMessage* message);
     void onDurationChanged();
+    void onTags(GstMessage* message);
 
     MciOptions m_options;
     // The window goes after the session, whose sink may still draw into it.
@@ -101,6 +111,8 @@ private:
     // asked of it; it goes to its teardown with the next play, open or close.
     bool m_wedged = false;
     bool m_hasVideo = false;
+    bool m_seekable = false;
+    MediaTags m_tags;
     QString m_path;
     MediaPlan m_plan; // how the open file plays, from its one probe
     PlaybackTimes m_times;

@@ -8,9 +8,18 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 namespace {
+
+// The atoms a QuickTime file may begin with: the file type, the movie and its data, and the
+// padding and preview atoms that older writers put in front of them (free and skip are
+// padding, wide reserves room for a 64-bit size, pnot and PICT are the preview and its
+// picture).
+const QByteArray kQuickTimeAtoms[] = {"ftyp", "moov", "mdat", "wide", "free",
+                                      "skip", "pnot", "PICT"};
 
 const std::uint8_t* bytesOf(const QByteArray& data)
 {
@@ -87,7 +96,8 @@ bool MediaProbe::isMovieContainer(const QByteArray& head)
     if (head.startsWith("RIFF") && head.mid(8, 4) == "AVI ")
         return true;
     const QByteArray atom = head.mid(4, 4);
-    return atom == "ftyp" || atom == "moov" || atom == "mdat" || atom == "wide";
+    return std::find(std::begin(kQuickTimeAtoms), std::end(kQuickTimeAtoms), atom) !=
+           std::end(kQuickTimeAtoms);
 }
 
 void MediaProbe::planRaw(qint64 size, MediaPlan& plan)

@@ -2,6 +2,7 @@
 
 #include "BinWalk.h"
 #include "GstWorkarounds.h"
+#include "TagReader.h"
 
 #include <gst/pbutils/pbutils.h>
 
@@ -147,6 +148,7 @@ void PrerollWait::onTag(GstMessage* message)
         if (bitrate > 0)
             m_outcome.bitrate = bitrate;
     }
+    mergeTags(m_outcome.tags, tags.get());
 }
 
 void PrerollWait::onAsyncDone(GstMessage* message)

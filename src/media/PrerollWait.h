@@ -4,6 +4,7 @@
 
 #include "GstRef.h"
 #include "MciErrors.h"
+#include "MediaTags.h"
 
 #include <QDeadlineTimer>
 #include <QString>
@@ -16,6 +17,7 @@ public:
         MciCode code = MciCode::Ok;
         QString text; // empty: the code's own text
         guint bitrate = 0; // bits per second from the stream's tags, 0 when none came
+        MediaTags tags; // what the file says of itself, as far as preroll got
     };
 
     PrerollWait(GstElement* pipeline, GstElement* audioSink);

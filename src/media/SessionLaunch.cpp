@@ -22,7 +22,7 @@ PrerollWait::Outcome SessionLaunch::prepare(DeviceSession& session, int boundMs)
     // warns when no output works, then plugs a silent one).
     if (outcome.ready && session.streamCount("n-audio") > 0 &&
         (session.noAudioOutput() || PipelineBuilder::audioOutputMissing(session.audioSink())))
-        outcome = {false, MciCode::InitFailed, {}, 0};
+        outcome = {false, MciCode::InitFailed, {}, 0, {}};
     return outcome;
 }
 
@@ -34,7 +34,7 @@ PrerollWait::Outcome SessionLaunch::preroll(const std::shared_ptr<DeviceSession>
     const std::optional<PrerollWait::Outcome> outcome = BoundedStep::run<PrerollWait::Outcome>(
         [session, deadline] { return prepare(*session, std::max(1, remainingMs(deadline))); },
         deadline);
-    return outcome.value_or(PrerollWait::Outcome{false, MciCode::OpenTimedOut, {}, 0});
+    return outcome.value_or(PrerollWait::Outcome{false, MciCode::OpenTimedOut, {}, 0, {}});
 }
 
 // A new pipeline for the file, prerolled; on failure it is gone again.
@@ -45,7 +45,7 @@ LaunchedSession SessionLaunch::run(const QString& path, const MediaPlan& plan,
     LaunchedSession launched;
     PipelineBuilder::Built built = PipelineBuilder::build(path, plan, options, pictures);
     if (!built.pipeline) {
-        launched.outcome = {false, MciCode::InitFailed, {}, 0};
+        launched.outcome = {false, MciCode::InitFailed, {}, 0, {}};
         return launched;
     }
     launched.session = std::make_shared<DeviceSession>(std::move(built));

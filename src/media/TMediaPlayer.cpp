@@ -50,6 +50,7 @@ TMediaPlayer::TMediaPlayer(QWidget* parent)
         update();
     };
     m_device->onLengthChanged = [this] { announce(); };
+    m_device->onTagsChanged = [this] { Q_EMIT tagsChanged(); };
 }
 
 TMediaPlayer::~TMediaPlayer()
@@ -142,6 +143,14 @@ void TMediaPlayer::Rewind()
     announce();
 }
 
+void TMediaPlayer::setPosition(int position)
+{
+    requireDevice();
+    takeWait(); // a seek always waits, within the bound
+    m_device->seek(position);
+    announce();
+}
+
 void TMediaPlayer::Back()
 {
     requireDevice();
@@ -177,6 +186,10 @@ TMPModes TMediaPlayer::PeekMode() const
 int TMediaPlayer::PeekPosition() { return m_device->peekPosition(); }
 
 int TMediaPlayer::PeekLength() const { return m_device->peekLength(); }
+
+bool TMediaPlayer::Seekable() const { return m_device->seekable(); }
+
+const MediaTags& TMediaPlayer::Tags() const { return m_device->tags(); }
 
 int TMediaPlayer::Position()
 {
@@ -386,6 +399,7 @@ void TMediaPlayer::announce()
     if (file != m_saidFile) {
         m_saidFile = file;
         Q_EMIT fileChanged(file);
+        Q_EMIT tagsChanged(); // the new file's, gathered while it opened
     }
     if (length != m_saidLength) {
         m_saidLength = length;

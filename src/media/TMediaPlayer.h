@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MciOptions.h"
+#include "MediaTags.h"
 #include "PlayerBarInput.h"
 #include "toolkit/TControl.h"
 #include "toolkit/Types.h"
@@ -55,6 +56,9 @@ public:
     void Back(); // one frame back; a sound device does not support it
     TMPModes Mode();
     int Position();
+    // Moves playback to position (0 to the length) and waits; playing or not, the device
+    // stays as it was.
+    void setPosition(int position);
     int Length();
     int Error() const;
     QString ErrorMessage() const;
@@ -65,6 +69,11 @@ public:
     TMPModes PeekMode() const;
     int PeekPosition();
     int PeekLength() const;
+    // Whether the open file can be moved to another position; no command either.
+    bool Seekable() const;
+    // What the open file's tags say (title, artists, album, picture); empty with nothing
+    // open. The program's own windows show the file's name, never these.
+    const MediaTags& Tags() const;
     // The output volume, 0.0 to 1.0 (clamped); it stays for every file opened later. Not a
     // command of the device: the result code stays as it was.
     double Volume() const { return m_volume; }
@@ -104,6 +113,8 @@ Q_SIGNALS:
     void fileChanged(int deviceId);
     void lengthChanged(int length);
     void volumeChanged(double volume);
+    // The open file's tags: with every other file, and when tags arrive during playback.
+    void tagsChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -32,6 +32,8 @@ MprisClient::MprisClient(const QDBusConnection& connection, const QString& busNa
 {
     m_connection.connect(busName, kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
                          SLOT(onChanged(QString, QVariantMap, QStringList)));
+    m_connection.connect(busName, kPath, kPlayerInterface, QStringLiteral("Seeked"), this,
+                         SLOT(onSeeked(qlonglong)));
 }
 
 QDBusMessage MprisClient::send(const QDBusMessage& message)
@@ -88,6 +90,11 @@ void MprisClient::onChanged(const QString& interface, const QVariantMap& changed
         values.insert(it.key(), unwrap(it.value()));
     changes << values;
     changedInterfaces << interface;
+}
+
+void MprisClient::onSeeked(qlonglong position)
+{
+    seeked << position;
 }
 
 } // namespace desktoptest

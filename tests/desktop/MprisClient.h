@@ -29,12 +29,15 @@ public:
     // The changed properties of each PropertiesChanged received, oldest first.
     QList<QVariantMap> changes;
     QStringList changedInterfaces;
+    // The position of each Seeked received, oldest first.
+    QList<qlonglong> seeked;
     // Runs the event loop for a while, so that signals on their way arrive.
     static void settle(int ms = 100);
 
 public Q_SLOTS:
     void onChanged(const QString& interface, const QVariantMap& changed,
                    const QStringList& invalidated);
+    void onSeeked(qlonglong position);
 
 private:
     QDBusMessage send(const QDBusMessage& message);

@@ -102,7 +102,8 @@ void TestModalRule::mediaKeysDuringAnErrorWindowDoNothing()
     QCOMPARE(m_recorder->count(QStringLiteral("TForm7")), 0);
 }
 
-// With a file stopped part-way, the About box up: play and previous stay unpressed.
+// With a file stopped part-way, the About box up: play and previous stay unpressed, and
+// seeking moves nothing.
 void TestModalRule::mediaKeysDuringTheAboutBoxDoNothing()
 {
     QVERIFY(Form1->letsopen(m_session->wav(QStringLiteral("tone.wav"), 5000), player()));
@@ -110,17 +111,22 @@ void TestModalRule::mediaKeysDuringTheAboutBoxDoNothing()
     QTRY_VERIFY(player()->Position() > 100);
     player()->Click(btStop);
     const int at = player()->Position();
+    const QVariant track = m_client->metadata().value("mpris:trackid");
     bool asked = false;
     m_recorder->peekAt(QStringLiteral("TForm6"), [&](QWidget*) {
         asked = true;
         for (const char* method : {"Play", "PlayPause", "Previous"})
             m_client->call(QLatin1String(method));
+        m_client->call(QStringLiteral("Seek"), {qlonglong(1'000'000)});
+        m_client->call(QStringLiteral("SetPosition"), {track, qlonglong(0)});
     });
     Form1->CLICKabout(nullptr, mbLeft, 0, 0, 0);
     QVERIFY(asked);
     QCOMPARE(player()->Mode(), mpStopped);
     QCOMPARE(player()->Position(), at);
     QCOMPARE(player()->EnabledButtons(), 449);
+    MprisClient::settle();
+    QVERIFY(m_client->seeked.isEmpty());
     // Once the box is gone the same key works again.
     m_client->call(QStringLiteral("Play"));
     QCOMPARE(player()->Mode(), mpPlaying);

@@ -59,7 +59,7 @@ private Q_SLOTS:
     void openUriOpensAndPlays();
     void methodsPressTheirButtons();
     void disabledButtonsIgnoreTheirMethods();
-    void noNextNoSeeking();
+    void nextDoesNothing();
     void changesAreAnnounced();
     void endOfPlaybackIsAnnounced();
     void trackIdIsNewForEveryOpen();
@@ -243,23 +243,16 @@ void TestMpris::disabledButtonsIgnoreTheirMethods()
     }
 }
 
-void TestMpris::noNextNoSeeking()
+// The player holds one file: Next has nowhere to go. (Seeking: tst_mprismeta.)
+void TestMpris::nextDoesNothing()
 {
     openAndPlay(m_session->wav(QStringLiteral("tone.wav"), 5000));
     QTRY_VERIFY(player()->Position() > 300);
-    const QVariant trackid = m_client->metadata().value("mpris:trackid");
-    const QList<std::pair<QString, QVariantList>> calls = {
-        {"Next", {}},
-        {"Seek", {qlonglong(-10'000'000)}},
-        {"SetPosition", {trackid, qlonglong(0)}},
-    };
-    for (const auto& [method, args] : calls) {
-        const int before = player()->Position();
-        QCOMPARE(m_client->call(method, args).type(), QDBusMessage::ReplyMessage);
-        QCOMPARE(player()->EnabledButtons(), 388);
-        QCOMPARE(player()->Mode(), mpPlaying);
-        QVERIFY2(player()->Position() >= before, qPrintable(method));
-    }
+    const int before = player()->Position();
+    QCOMPARE(m_client->call(QStringLiteral("Next")).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(player()->EnabledButtons(), 388);
+    QCOMPARE(player()->Mode(), mpPlaying);
+    QVERIFY(player()->Position() >= before);
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - tone.wav"));
 }
 

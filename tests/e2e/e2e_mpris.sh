@@ -18,6 +18,20 @@ sox -n -r 44100 -c 2 -b 16 "$out/two song.wav" synth 20 sine 660 vol 0.3
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=330:duration=20" -c:a libmp3lame \
   "$out/three.mp3"
 printf "not a sound at all %.0s" $(seq 2000) >"$out/bad.mp3"
+sox -n -r 44100 -c 2 -b 16 "$out/minute.wav" synth 60 sine 440 vol 0.3
+# Tagged files as ffmpeg writes them, each with the same cover where its container holds one
+# (ffmpeg writes no picture into ASF, nor a covr atom into a QuickTime MOV).
+title="Gorble's Tune" artist="The Gorble Band" album="Songs of Bazzo"
+convert -size 48x48 xc:green -fill red -draw "rectangle 8,8 39,39" "$out/cover.png"
+tag_args=(-metadata "title=$title" -metadata "artist=$artist" -metadata "album=$album")
+tone=(-nostdin -loglevel error -f lavfi -i "sine=frequency=440:duration=20")
+ffmpeg "${tone[@]}" -i "$out/cover.png" -map 0 -map 1 -c:a libmp3lame -c:v copy \
+  -id3v2_version 3 -metadata:s:v "comment=Cover (front)" "${tag_args[@]}" "$out/tagged.mp3"
+ffmpeg "${tone[@]}" -i "$out/cover.png" -map 0 -map 1 -c:a aac -c:v copy \
+  -disposition:v attached_pic "${tag_args[@]}" -f ipod "$out/tagged.m4a"
+ffmpeg "${tone[@]}" -c:a wmav2 "${tag_args[@]}" "$out/tagged.wma"
+# The covers the player writes for the desktop go here.
+export XDG_CACHE_HOME="$out/cache"
 
 # Opening a file through a real sound server can take seconds on a busy machine: the waits
 # here are longer than the shared helpers' own (tenths of a second).
@@ -190,6 +204,67 @@ answer_errors openuri
 wait_title "$main" "^Bazzo Gorble's - Bazzo Gorble.wav\$" "$long"
 status_is Stopped
 expect_buttons "$main" "play"
+
+step "tags and covers: playerctl metadata for each kind of file"
+meta_of() {
+  playerctl -p gorble metadata \
+    --format '{{xesam:title}}|{{xesam:artist}}|{{xesam:album}}|{{mpris:artUrl}}'
+}
+for f in tagged.mp3 tagged.m4a tagged.wma one.wav; do
+  playerctl -p gorble open "file://$out/$f"
+  wait_title "$main" "^Bazzo Gorble's - $f\$" "$long" # the caption keeps the file's name
+  status_is Playing
+  meta=$(meta_of)
+  echo "$f: $meta"
+  art=${meta##*|}
+  case $f in
+    *.wav) [ "$meta" = "one.wav|||" ] || fail "metadata of $f: $meta" ;;
+    *) [ "${meta%|*}" = "$title|$artist|$album" ] || fail "metadata of $f: $meta" ;;
+  esac
+  case $f in
+    *.mp3 | *.m4a)
+      [[ "$art" == "file://$out/cache/gorble-player/"*.png ]] || fail "art URL of $f: $art"
+      identify "${art#file://}" >/dev/null || fail "the cover of $f does not decode"
+      cmp -s "${art#file://}" "$out/cover.png" || fail "the cover of $f is not the file's" ;;
+    *) [ -z "$art" ] || fail "$f has a cover: $art" ;;
+  esac
+done
+[ "$(find "$out/cache/gorble-player" -type f | wc -l)" = 1 ] || fail "the cover was written twice"
+
+step "playerctl position 30 on a 60 s file; Seeked on the bus; what is out of range changes nothing"
+playerctl -p gorble open "file://$out/minute.wav"
+wait_title "$main" "^Bazzo Gorble's - minute.wav\$" "$long"
+status_is Playing
+[ "$(playerctl -p gorble metadata --format '{{mpris:length}}')" = 60000000 ] || fail "length"
+dbus-monitor --session "type='signal',interface='org.mpris.MediaPlayer2.Player',member='Seeked'" \
+  >"$out/seeked.txt" 2>&1 &
+monitor=$!
+pids+=("$monitor")
+for _ in $(seq 50); do grep -q "NameAcquired\|NameLost" "$out/seeked.txt" && break; sleep 0.1; done
+playerctl -p gorble position 30
+pos=$(playerctl -p gorble position)
+echo "position after 'position 30': $pos"
+awk -v p="$pos" 'BEGIN { exit !(p >= 29.9 && p <= 30.5) }' || fail "position $pos, not 30"
+status_is Playing
+for _ in $(seq 50); do grep -q "int64 " "$out/seeked.txt" && break; sleep 0.1; done
+seeked=$(awk '/member=Seeked/ { getline; print $2 }' "$out/seeked.txt")
+echo "Seeked: $seeked"
+[ "$(echo "$seeked" | wc -w)" = 1 ] && [ "$seeked" -ge 30000000 ] && [ "$seeked" -lt 30100000 ] ||
+  fail "Seeked on the bus: '$seeked'"
+track=$(playerctl -p gorble metadata --format '{{mpris:trackid}}')
+playerctl -p gorble position 61 # past the end
+gdbus call --session --dest org.mpris.MediaPlayer2.gorble --object-path /org/mpris/MediaPlayer2 \
+  --method org.mpris.MediaPlayer2.Player.SetPosition /org/gorble/player/track/0 5000000 >/dev/null
+gdbus call --session --dest org.mpris.MediaPlayer2.gorble --object-path /org/mpris/MediaPlayer2 \
+  --method org.mpris.MediaPlayer2.Player.SetPosition "$track" -- -1 >/dev/null
+pos=$(playerctl -p gorble position)
+awk -v p="$pos" 'BEGIN { exit !(p >= 30 && p < 35) }' || fail "position $pos after calls to ignore"
+sleep 0.3
+[ "$(grep -c "member=Seeked" "$out/seeked.txt")" = 1 ] || fail "an ignored call sent Seeked"
+playerctl -p gorble position 40- # Seek back past the start: to 0
+pos=$(playerctl -p gorble position)
+awk -v p="$pos" 'BEGIN { exit !(p >= 0 && p < 0.5) }' || fail "position $pos after 40 s back"
+kill "$monitor"
 
 step "a second start without a file is a second player with a name of its own"
 "$player" >"$out/other.log" 2>&1 &

@@ -174,7 +174,7 @@ private Q_SLOTS:
     void operationsNeedingADeviceRaiseWithoutOne_data()
     {
         QTest::addColumn<QString>("operation");
-        for (const char* name : {"stop", "play", "rewind", "length", "pause", "back"})
+        for (const char* name : {"stop", "play", "rewind", "length", "pause", "back", "seek"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
@@ -188,6 +188,7 @@ private Q_SLOTS:
             {"length", [](TMediaPlayer& p) { p.Length(); }},
             {"pause", [](TMediaPlayer& p) { p.Pause(); }},
             {"back", [](TMediaPlayer& p) { p.Back(); }},
+            {"seek", [](TMediaPlayer& p) { p.setPosition(100); }},
         };
         TMediaPlayer player;
         player.setDeviceOptions(m_options);
@@ -207,6 +208,47 @@ private Q_SLOTS:
         QCOMPARE(player.Mode(), mpNotReady);
         QCOMPARE(player.Position(), 0);
         QCOMPARE(player.Error(), 0);
+    }
+
+    // Every chain moves: playbin (WAV, MP3, a movie, MIDI) and the headerless samples of a
+    // RAW file. The mode stays; beyond the length is the length; nothing open, nothing seeks.
+    void positionSetterMovesEveryChain_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"tone.wav", "tone.raw", "tone.mp3", "card.avi", "note.mid"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void positionSetterMovesEveryChain()
+    {
+        QFETCH(QString, name);
+        const QString path = m_dir.filePath(name);
+        const bool made = name.endsWith(".wav")   ? fixtures::writeWav(path, 2000)
+                          : name.endsWith(".raw") ? fixtures::writeRaw(path, 2000)
+                          : name.endsWith(".mp3") ? fixtures::makeMp3(path, 2000)
+                          : name.endsWith(".avi") ? fixtures::makeAvi(path, 2000)
+                                                  : fixtures::writeMidi(path);
+        QVERIFY(made);
+        TMediaPlayer player;
+        player.setDeviceOptions(m_options);
+        QCOMPARE(fixtures::openFailure(player, path), QString());
+        // A song moves too, but GStreamer answers that it cannot seek: the desktop is told so.
+        QCOMPARE(player.Seekable(), !name.endsWith(".mid"));
+        player.setPosition(600);
+        QCOMPARE(player.Error(), 0);
+        QCOMPARE(player.Mode(), mpStopped);
+        QVERIFY2(qAbs(player.Position() - 600) <= 30,
+                 qPrintable(QString::number(player.Position())));
+        player.Play();
+        player.setPosition(200);
+        QCOMPARE(player.Mode(), mpPlaying);
+        QVERIFY2(qAbs(player.Position() - 200) <= 60,
+                 qPrintable(QString::number(player.Position())));
+        player.Stop();
+        player.setPosition(player.Length() + 5000);
+        QCOMPARE(player.Position(), player.Length());
+        player.Close();
+        QVERIFY(!player.Seekable());
     }
 
     void waitAppliesToOneCommand()
