@@ -2,6 +2,8 @@
 # Depends: the shared libraries that dpkg-shlibdeps finds, plus what the player loads at run
 # time without linking it: Qt's platform plug-ins, the GStreamer plug-ins for every offered
 # type and the sound server, the General MIDI soundfont and the fonts of the layouts.
+# Recommends: Qt's Wayland platform, which a Wayland session without XWayland needs (with
+# XWayland the player runs on X11; without either it says so and ends).
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME gorble-player)
@@ -30,6 +32,7 @@ set(GORBLE_RUNTIME_DEPENDS
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-x gstreamer1.0-pulseaudio
   timgm6mb-soundfont fonts-dejavu-core fonts-comic-neue)
 string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${GORBLE_RUNTIME_DEPENDS})
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 # Directories 0755 and files 0644/0755, whatever the umask of the machine that builds.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 

@@ -6,8 +6,8 @@
 set -euo pipefail
 
 run=(
-  # Qt's platform plug-ins
-  qt6-qpa-plugins
+  # Qt's platform plug-ins, Wayland's among them
+  qt6-qpa-plugins qt6-wayland
   # media: a plug-in for every offered type, video on X, sound through PulseAudio
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-x gstreamer1.0-pulseaudio
@@ -16,7 +16,7 @@ run=(
   fontconfig fonts-dejavu-core fonts-comic-neue
 )
 build=(
-  cmake ninja-build g++ pkg-config dpkg-dev libxcb1-dev
+  cmake ninja-build g++ pkg-config dpkg-dev libxcb1-dev libwayland-dev
   # a compiler cache and a fast linker: rebuilds and links cost seconds
   ccache mold
   qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -25,6 +25,8 @@ build=(
 test=(
   # X server, window manager, sound server, screenshots, sound tools
   xvfb xdotool x11-utils openbox pulseaudio imagemagick sox gstreamer1.0-tools
+  # a Wayland compositor without XWayland (weston's headless back-end)
+  weston
   # the installed files, their validators and the Debian package
   desktop-file-utils appstream lintian fakeroot
   # the desktop's ways in: a private session bus, MPRIS2 clients, MP3 writing

@@ -1,8 +1,10 @@
 #include "app/DesktopLink.h"
 #include "app/Project1.h"
-#include "toolkit/X11Platform.h"
+#include "toolkit/DisplayPlatform.h"
 
 #include <malloc.h>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -11,6 +13,10 @@ int main(int argc, char** argv)
     // memory creeps up with no leak behind it. Two arenas keep it flat; the one UI thread hardly
     // contends. A policy of the whole process, so the program's entry sets it.
     mallopt(M_ARENA_MAX, 2);
-    X11Platform::preferOnWayland();
+    const QString cannotStart = DisplayPlatform::choose(argc, argv);
+    if (!cannotStart.isEmpty()) {
+        std::fprintf(stderr, "gorble-player: %s\n", qPrintable(cannotStart));
+        return 1;
+    }
     return Project1(argc, argv, desktophooks());
 }

@@ -17,7 +17,8 @@ struct MediaPlan {
     enum class Chain {
         Playbin, // GStreamer recognises the file by its content
         Pcm, // headerless samples of a known layout: a .RAW file, or a WAV's data (OddWavData)
-        AdpcmBlocks, // a WAV's ADPCM blocks, one at a time, stamped by us (MonoAdpcmStamps)
+        Blocks, // a WAV's coded blocks, one at a time, stamped by us (MonoAdpcmStamps for
+                // ADPCM, OddWavData for GSM 6.10)
         RewrittenMidi, // playbin on a copy of the song rewritten to one tempo (MidiTempo)
     };
     enum class Length {
@@ -35,9 +36,13 @@ struct MediaPlan {
         std::uint64_t offset = 0;
         std::uint64_t size = 0;
     };
-    // ADPCM blocks: the decoder's layout ("microsoft", "dvi") and the blocks' geometry.
+    // Coded blocks: their caps' media type, for ADPCM the decoder's layout ("microsoft",
+    // "dvi"), the decoder (none: the best installed one that takes the caps) and the blocks'
+    // geometry.
     struct Blocks {
+        const char* media = "audio/x-adpcm";
         const char* layout = "microsoft";
+        const char* decoder = "adpcmdec";
         int blockAlign = 0;
         int samplesPerBlock = 0;
         int rate = 0;
@@ -62,5 +67,5 @@ struct MediaPlan {
     bool likelyMovie = false;
 
     // A chain of our own: sound only, no playbin.
-    bool ownChain() const { return chain == Chain::Pcm || chain == Chain::AdpcmBlocks; }
+    bool ownChain() const { return chain == Chain::Pcm || chain == Chain::Blocks; }
 };

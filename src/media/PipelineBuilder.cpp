@@ -153,7 +153,7 @@ GstRef<GstElement> PipelineBuilder::buildOwnChain(const MediaPlan& plan, GstElem
 {
     if (!plan.file || !plan.file->isValid())
         return {};
-    return plan.chain == MediaPlan::Chain::AdpcmBlocks ? buildBlocks(plan, audioSink)
+    return plan.chain == MediaPlan::Chain::Blocks ? buildBlocks(plan, audioSink)
                                                        : buildSamples(plan, audioSink);
 }
 
@@ -185,20 +185,21 @@ GstRef<GstElement> PipelineBuilder::buildSamples(const MediaPlan& plan, GstEleme
     return pipeline;
 }
 
-// ADPCM blocks from the open file, one a buffer, to the decoder.
+// Coded blocks from the open file, one a buffer, to the decoder.
 GstRef<GstElement> PipelineBuilder::buildBlocks(const MediaPlan& plan, GstElement* audioSink)
 {
     const MediaPlan::Blocks& blocks = plan.blocks;
     GstRef<GstElement> source = make("appsrc");
-    GstRef<GstElement> decode = make("adpcmdec");
+    CapsRef caps(gst_caps_new_simple(blocks.media, "block_align", G_TYPE_INT, blocks.blockAlign,
+                                     "rate", G_TYPE_INT, blocks.rate, "channels", G_TYPE_INT,
+                                     blocks.channels, nullptr));
+    if (blocks.layout)
+        gst_caps_set_simple(caps.get(), "layout", G_TYPE_STRING, blocks.layout, nullptr);
+    GstRef<GstElement> decode = blocks.decoder ? make(blocks.decoder) : makeDecoder(caps.get());
     GstRef<GstElement> convert = make("audioconvert");
     GstRef<GstElement> resample = make("audioresample");
     if (!source)
         return {};
-    CapsRef caps(gst_caps_new_simple("audio/x-adpcm", "layout", G_TYPE_STRING, blocks.layout,
-                                     "block_align", G_TYPE_INT, blocks.blockAlign, "rate",
-                                     G_TYPE_INT, blocks.rate, "channels", G_TYPE_INT,
-                                     blocks.channels, nullptr));
     gst_app_src_set_caps(GST_APP_SRC(source.get()), caps.get());
     GstRef<GstElement> pipeline =
         linkChain({source.get(), decode.get(), convert.get(), resample.get(), audioSink});
@@ -207,6 +208,22 @@ GstRef<GstElement> PipelineBuilder::buildBlocks(const MediaPlan& plan, GstElemen
                           {blocks.offset, blocks.size, blocks.blockAlign, blocks.samplesPerBlock,
                            blocks.rate});
     return pipeline;
+}
+
+// The decoder of highest rank that takes these caps.
+GstRef<GstElement> PipelineBuilder::makeDecoder(const GstCaps* caps)
+{
+    GList* decoders = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODER,
+                                                            GST_RANK_MARGINAL);
+    GList* taking = gst_element_factory_list_filter(decoders, caps, GST_PAD_SINK, FALSE);
+    taking = g_list_sort(taking, gst_plugin_feature_rank_compare_func);
+    GstRef<GstElement> decoder;
+    if (taking)
+        decoder = adoptFloating(gst_element_factory_create(
+            GST_ELEMENT_FACTORY(taking->data), nullptr));
+    gst_plugin_feature_list_free(taking);
+    gst_plugin_feature_list_free(decoders);
+    return decoder;
 }
 
 GstRef<GstElement> PipelineBuilder::linkChain(std::initializer_list<GstElement*> elements)

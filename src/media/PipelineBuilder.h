@@ -55,6 +55,7 @@ private:
                                                     GstElement* audioSink);
     static media::GstRef<GstElement> buildSamples(const MediaPlan& plan, GstElement* audioSink);
     static media::GstRef<GstElement> buildBlocks(const MediaPlan& plan, GstElement* audioSink);
+    static media::GstRef<GstElement> makeDecoder(const GstCaps* caps);
     // Puts the elements into a new pipeline and links them in their order: source, parser or
     // decoder, conversion, the sink. Empty when an element is missing or a link fails.
     static media::GstRef<GstElement> linkChain(std::initializer_list<GstElement*> elements);

@@ -36,12 +36,21 @@ void WavChain::plan(const WavHeader& header, MediaPlan& plan)
         plan.lengthMs = header.lengthMs();
     }
     if (blockwise(header) && GstWorkarounds::needed(Workaround::MonoAdpcmStamps)) {
-        plan.chain = MediaPlan::Chain::AdpcmBlocks;
+        plan.chain = MediaPlan::Chain::Blocks;
         plan.blocks = blocksOf(header);
-    } else if (header.dataSizeOdd && playable(header) &&
-               GstWorkarounds::needed(Workaround::OddWavData)) {
+    } else if (header.dataSizeOdd && GstWorkarounds::needed(Workaround::OddWavData)) {
+        planOddData(header, plan);
+    }
+}
+
+void WavChain::planOddData(const WavHeader& header, MediaPlan& plan)
+{
+    if (playable(header)) {
         plan.chain = MediaPlan::Chain::Pcm;
         plan.samples = samplesOf(header);
+    } else if (header.coding == WavHeader::Coding::Gsm && header.samplesPerBlock() > 0) {
+        plan.chain = MediaPlan::Chain::Blocks;
+        plan.blocks = blocksOf(header);
     }
 }
 
@@ -114,7 +123,13 @@ MediaPlan::Samples WavChain::samplesOf(const WavHeader& header)
 MediaPlan::Blocks WavChain::blocksOf(const WavHeader& header)
 {
     MediaPlan::Blocks blocks;
-    blocks.layout = header.coding == WavHeader::Coding::MsAdpcm ? "microsoft" : "dvi";
+    if (header.coding == WavHeader::Coding::Gsm) {
+        blocks.media = "audio/ms-gsm";
+        blocks.layout = nullptr;
+        blocks.decoder = nullptr;
+    } else {
+        blocks.layout = header.coding == WavHeader::Coding::MsAdpcm ? "microsoft" : "dvi";
+    }
     blocks.blockAlign = header.blockAlign;
     blocks.samplesPerBlock = header.samplesPerBlock();
     blocks.rate = header.rate;

@@ -13,6 +13,9 @@ constexpr int kTagFloat = 3;
 constexpr int kTagALaw = 6;
 constexpr int kTagMuLaw = 7;
 constexpr int kTagImaAdpcm = 0x11;
+constexpr int kTagGsm = 0x31;
+constexpr int kGsmBlockBytes = 65;
+constexpr int kGsmBlockSamples = 320;
 constexpr int kTagExtensible = 0xFFFE;
 constexpr std::size_t kFmtBytes = 16;
 constexpr std::size_t kExtensibleBytes = 40; // the sub-format GUID starts at byte 24
@@ -36,6 +39,7 @@ WavHeader::Coding codingOf(int tag)
     case kTagALaw: return WavHeader::Coding::ALaw;
     case kTagMsAdpcm: return WavHeader::Coding::MsAdpcm;
     case kTagImaAdpcm: return WavHeader::Coding::ImaAdpcm;
+    case kTagGsm: return WavHeader::Coding::Gsm;
     default: return WavHeader::Coding::Other;
     }
 }
@@ -64,17 +68,24 @@ bool WavHeader::knowsLength() const
     return coding != Coding::Other || factFrames.has_value();
 }
 
+bool WavHeader::blockCoded() const
+{
+    return coding == Coding::MsAdpcm || coding == Coding::ImaAdpcm || coding == Coding::Gsm;
+}
+
 std::uint64_t WavHeader::frames() const
 {
-    const bool adpcm = coding == Coding::MsAdpcm || coding == Coding::ImaAdpcm;
-    if ((adpcm || coding == Coding::Other) && factFrames)
+    const bool coded = blockCoded();
+    if ((coded || coding == Coding::Other) && factFrames)
         return *factFrames;
     const std::uint64_t blocks = dataSize / std::uint64_t(blockAlign);
-    return adpcm ? blocks * std::uint64_t(samplesPerBlock()) : blocks;
+    return coded ? blocks * std::uint64_t(samplesPerBlock()) : blocks;
 }
 
 int WavHeader::samplesPerBlock() const
 {
+    if (coding == Coding::Gsm)
+        return channels == 1 && blockAlign == kGsmBlockBytes ? kGsmBlockSamples : 0;
     if (coding != Coding::MsAdpcm && coding != Coding::ImaAdpcm)
         return 1;
     // A block of four-bit codes after a header per channel: seven bytes and two samples in

@@ -10,7 +10,7 @@
 #include <optional>
 
 struct WavHeader {
-    enum class Coding { Pcm, Float, MuLaw, ALaw, MsAdpcm, ImaAdpcm, Other };
+    enum class Coding { Pcm, Float, MuLaw, ALaw, MsAdpcm, ImaAdpcm, Gsm, Other };
 
     Coding coding = Coding::Other;
     int formatTag = 0; // the extensible form's sub-format tag where there is one
@@ -29,7 +29,10 @@ struct WavHeader {
     // blocks.
     std::uint64_t frames() const;
     std::int64_t lengthMs() const;
-    // Sample frames in one block: 1 for PCM, 0 for an ADPCM block too small for its headers.
+    // Coded in blocks of a fixed number of samples: ADPCM, GSM 6.10.
+    bool blockCoded() const;
+    // Sample frames in one block: 1 for PCM, 0 for an ADPCM block too small for its headers or
+    // a GSM 6.10 block of another size than the two frames of 65 bytes that WAV holds.
     int samplesPerBlock() const;
 };
 

@@ -5,6 +5,8 @@
 // buttons, a taskbar entry for the main window only, the icon name).
 #pragma once
 
+#include <algorithm>
+
 #include "EventSource.h"
 #include "Types.h"
 
@@ -48,9 +50,14 @@ public:
     int ClientHeight() const { return height(); }
     void setClientWidth(int w) { setClientSize(w, height()); }
     void setClientHeight(int h) { setClientSize(width(), h); }
-    // The outer height, caption bar and borders included.
+    // The outer height, caption bar and borders included. A frame may be taller than the whole
+    // window asked for (weston's X11 frames carry their drop shadow: 97 pixels of height around
+    // a tool window); the window then has no client area, as on the desktop the layouts were
+    // drawn for, until a client size is set.
     int Height() const { return height() + frameExtent().height(); }
-    void setHeight(int h) { setClientHeight(h - frameExtent().height()); }
+    void setHeight(int h) { setClientHeight(clientExtent(h, frameExtent().height())); }
+    // The client extent that an outer extent leaves inside a frame.
+    static int clientExtent(int outer, int frame) { return std::max(0, outer - frame); }
     int Left() const { return pos().x(); }
     int Top() const { return pos().y(); }
     void setLeft(int x) { move(x, pos().y()); }

@@ -3,6 +3,7 @@
 #include "TMenuItem.h"
 
 #include <QChildEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 
 #include <utility>
@@ -34,17 +35,18 @@ void TPopupMenu::childEvent(QChildEvent* event)
 }
 
 // A click on an item is handled here, not by QMenu: the button let go over an enabled item
-// that the press went down in the menu chooses it, and a click on a disabled item does nothing,
-// leaving the menu open for another choice. Qt 6.4 behaves so by itself; Qt 6.8 (seen in 6.8.2,
-// under X and offscreen alike) closes the menu at the press, even on an enabled item, so that
-// the release that should choose it never reaches the menu. Presses outside the menu, the
-// pointer's highlighting and the keys stay QMenu's own.
+// chooses it when its press went down in the menu, or was the press that opened the menu and is
+// dragged onto the item (the recent link opens its menu at the press); a release over a
+// disabled item does nothing, leaving the menu open for another choice. Qt 6.4 behaves so by
+// itself; Qt 6.8 (seen in 6.8.2, under X and offscreen alike) closes the menu at the press, even
+// on an enabled item, so that the release that should choose it never reaches the menu. Presses
+// outside the menu, the pointer's highlighting and the keys stay QMenu's own.
 bool TPopupMenu::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Show:
         if (watched == &m_menu)
-            m_pressedInMenu = false;
+            m_pressHeld = QGuiApplication::mouseButtons() != Qt::NoButton;
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -61,14 +63,18 @@ bool TPopupMenu::eventFilter(QObject* watched, QEvent* event)
 
 bool TPopupMenu::clickInMenu(QEvent::Type type, const QPoint& at)
 {
-    if (!m_menu.rect().contains(at))
+    const bool release = type == QEvent::MouseButtonRelease;
+    if (!m_menu.rect().contains(at)) {
+        if (release)
+            m_pressHeld = false;
         return false;
-    if (type != QEvent::MouseButtonRelease) {
-        m_pressedInMenu = true;
+    }
+    if (!release) {
+        m_pressHeld = true;
         return true;
     }
-    // A release whose press went down elsewhere (the click that opened the menu) chooses nothing.
-    if (!std::exchange(m_pressedInMenu, false))
+    // A release whose press went down elsewhere after the menu opened chooses nothing.
+    if (!std::exchange(m_pressHeld, false))
         return true;
     QAction* action = m_menu.actionAt(at);
     if (action && action->isEnabled() && !action->isSeparator() && !action->menu()) {

@@ -29,6 +29,7 @@ private:
     bool clickInMenu(QEvent::Type type, const QPoint& at);
 
     QMenu m_menu;
-    bool m_pressedInMenu = false;
+    // A press is down that went down in the menu or opened it: its release may choose.
+    bool m_pressHeld = false;
     QList<TMenuItem*> m_items;
 };

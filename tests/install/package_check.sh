@@ -54,6 +54,8 @@ for pkg in "${libs[@]}" \
   grep -qxF "$pkg" <<<"$names" || fail "Depends lacks $pkg"
 done
 grep -Eq "${libs[4]} \(>= [0-9]" <<<"$depends" || fail "no shlibs versions in Depends"
+# Qt's Wayland platform, for a Wayland session without XWayland.
+[ "$(field Recommends)" = qt6-wayland ] || fail "Recommends is '$(field Recommends)'"
 
 step "files"
 dpkg-deb -c "$deb" | tee "$out/contents.txt"

@@ -111,6 +111,10 @@ private Q_SLOTS:
                     chunk("data", QByteArray(2816, 0)))
             << qint64(-1) << int(C::ImaAdpcm) << 1 << qint64(56) << qint64(2816) << false
             << qint64(499);
+        QTest::newRow("GSM 6.10 without a fact chunk: 320 samples a 65-byte block, 75 blocks")
+            << riff(fmt(0x31, 1, 8000, 0, 65) + chunk("data", QByteArray(75 * 65, 0)))
+            << qint64(-1) << int(C::Gsm) << 1 << qint64(44) << qint64(4875) << true
+            << qint64(3000);
         QTest::newRow("µ-law; data size left unset by a streaming writer")
             << riff(fmt(7, 1, 8000, 8, 1) + "data" + le(0xFFFFFFFF, 4) + QByteArray(8000, 0))
             << qint64(-1) << int(C::MuLaw) << 1 << qint64(44) << qint64(8000) << false

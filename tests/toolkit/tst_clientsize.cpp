@@ -3,6 +3,7 @@
 #include "toolkit/TApplication.h"
 #include "toolkit/TForm.h"
 
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 
@@ -77,6 +78,41 @@ private Q_SLOTS:
         m_form->setClientWidth(271);
         QCOMPARE(m_form->pos(), corner);
         QCOMPARE(m_form->size(), QSize(271, 51));
+    }
+
+    void clientExtentInsideAFrame_data()
+    {
+        QTest::addColumn<int>("outer");
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<int>("client");
+        QTest::newRow("a thin frame") << 85 << 22 << 63;
+        QTest::newRow("weston's frame with its shadow, taller than the window") << 85 << 97 << 0;
+        QTest::newRow("frame as tall as the window") << 97 << 97 << 0;
+    }
+    void clientExtentInsideAFrame()
+    {
+        QFETCH(int, outer);
+        QFETCH(int, frame);
+        QFETCH(int, client);
+        QCOMPARE(TForm::clientExtent(outer, frame), client);
+    }
+
+    // The start-up tick sets the outer height before the client height; under a frame taller
+    // than that outer height the window keeps its corner and has no client area, without a
+    // negative size asked of Qt, and the client height set next decides.
+    void outerHeightBelowTheFrame()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Negative sizes")));
+        showAndWait(m_form);
+        const QPoint corner = m_form->pos();
+        const int frame = m_form->Height() - m_form->ClientHeight();
+        m_form->setHeight(frame - 12);
+        QCOMPARE(m_form->ClientHeight(), 0);
+        QCOMPARE(m_form->pos(), corner);
+        m_form->setClientHeight(51);
+        QCOMPARE(m_form->pos(), corner);
+        QCOMPARE(m_form->Height(), 51 + frame);
+        QVERIFY(m_form->isVisible());
     }
 
     void firstShowingCentresAtTheSizeOfThatMoment_data()

@@ -1,9 +1,9 @@
-// What the toolkit tells the desktop: the platform asked for in a Wayland session, the
-// application's title as the main window's icon name, and the main window's first paint
-// before any timer of the program ticks.
+// What the toolkit tells the desktop: the platform asked for in a Wayland session and the line
+// that says why none can start, the application's title as the main window's icon name, and
+// the main window's first paint before any timer of the program ticks.
 #include "toolkit/TApplication.h"
 #include "toolkit/TForm.h"
-#include "toolkit/X11Platform.h"
+#include "toolkit/DisplayPlatform.h"
 
 #include <QTest>
 #include <QThread>
@@ -37,6 +37,8 @@ class TestDesktop : public QObject {
 private Q_SLOTS:
     void platformChoice_data();
     void platformChoice();
+    void nothingToReach_data();
+    void nothingToReach();
     void titleIsTheMainWindowsIconName();
     void firstPaintComesBeforeTheFirstTick();
 };
@@ -55,8 +57,11 @@ void TestDesktop::platformChoice_data()
                                           << QByteArray("xcb");
     QTest::newRow("user's own choice stays") << wayland << wayland << socket << display
                                              << wayland;
-    QTest::newRow("no XWayland to reach") << unset << wayland << socket << unset << unset;
+    QTest::newRow("user's list stays") << QByteArray("wayland;xcb") << unset << socket << unset
+                                       << QByteArray("wayland;xcb");
+    QTest::newRow("no XWayland to reach") << unset << wayland << socket << unset << wayland;
     QTest::newRow("x11 session") << unset << QByteArray("x11") << unset << display << unset;
+    QTest::newRow("no session at all") << unset << unset << unset << unset << unset;
 }
 
 void TestDesktop::platformChoice()
@@ -66,20 +71,54 @@ void TestDesktop::platformChoice()
     QFETCH(QByteArray, waylandDisplay);
     QFETCH(QByteArray, display);
     QFETCH(QByteArray, chosen);
-    const QByteArray saved[] = {qgetenv("QT_QPA_PLATFORM"), qgetenv("XDG_SESSION_TYPE"),
-                                qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY")};
+    QCOMPARE(DisplayPlatform::preferred({platform, session, waylandDisplay, display}), chosen);
+}
+
+// Where neither the X server nor the compositor answers, the choice says so in one line
+// instead of letting Qt abort; a platform this check does not know is left to Qt.
+void TestDesktop::nothingToReach_data()
+{
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<QByteArray>("waylandDisplay");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QString>("why");
+    const QByteArray unset;
+    const QByteArray nowhere("gorble-nowhere"), deadX(":4711");
+    QTest::newRow("X display that does not answer")
+        << unset << unset << deadX << QStringLiteral("the X display :4711 does not answer");
+    QTest::newRow("no X display at all") << unset << unset << unset
+                                         << QStringLiteral("no X display (DISPLAY is not set)");
+    QTest::newRow("Wayland without XWayland, compositor gone")
+        << unset << nowhere << unset
+        << QStringLiteral("the Wayland compositor gorble-nowhere does not answer");
+    QTest::newRow("a list of two, neither there")
+        << QByteArray("wayland;xcb") << nowhere << deadX
+        << QStringLiteral("the Wayland compositor gorble-nowhere does not answer; "
+                          "the X display :4711 does not answer");
+    QTest::newRow("offscreen is Qt's to judge") << QByteArray("offscreen") << unset << unset
+                                                << QString();
+}
+
+void TestDesktop::nothingToReach()
+{
+    QFETCH(QByteArray, platform);
+    QFETCH(QByteArray, waylandDisplay);
+    QFETCH(QByteArray, display);
+    QFETCH(QString, why);
+    const char* names[] = {"QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "WAYLAND_DISPLAY", "DISPLAY"};
+    QByteArray saved[4];
+    for (int i = 0; i < 4; ++i)
+        saved[i] = qEnvironmentVariableIsSet(names[i]) ? qgetenv(names[i]) : QByteArray();
     setOrUnset("QT_QPA_PLATFORM", platform);
-    setOrUnset("XDG_SESSION_TYPE", session);
+    setOrUnset("XDG_SESSION_TYPE", QByteArray());
     setOrUnset("WAYLAND_DISPLAY", waylandDisplay);
     setOrUnset("DISPLAY", display);
-    X11Platform::preferOnWayland();
-    const QByteArray result = qEnvironmentVariableIsSet("QT_QPA_PLATFORM")
-                                  ? qgetenv("QT_QPA_PLATFORM") : QByteArray();
-    qputenv("QT_QPA_PLATFORM", saved[0]);
-    setOrUnset("XDG_SESSION_TYPE", saved[1].isEmpty() ? QByteArray() : saved[1]);
-    setOrUnset("WAYLAND_DISPLAY", saved[2].isEmpty() ? QByteArray() : saved[2]);
-    setOrUnset("DISPLAY", saved[3].isEmpty() ? QByteArray() : saved[3]);
-    QCOMPARE(result, chosen);
+    char program[] = "gorble-player";
+    char* argv[] = {program, nullptr};
+    const QString result = DisplayPlatform::choose(1, argv);
+    for (int i = 0; i < 4; ++i)
+        setOrUnset(names[i], saved[i]);
+    QCOMPARE(result, why.isEmpty() ? why : QStringLiteral("no window can be opened: ") + why);
 }
 
 void TestDesktop::titleIsTheMainWindowsIconName()

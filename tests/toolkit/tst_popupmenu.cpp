@@ -1,10 +1,13 @@
-// The popup menu: items in layout order, disabled items, clicks reaching their handlers,
-// captions shown as written, and the menu's corner where Popup puts it.
+// The popup menu: items in layout order, disabled items, clicks reaching their handlers, a
+// press on a link that opens the menu dragged onto an item and let go there, captions shown as
+// written, and the menu's corner where Popup puts it.
 #include "toolkit/TApplication.h"
 #include "toolkit/TForm.h"
 #include "toolkit/TMenuItem.h"
 #include "toolkit/TPopupMenu.h"
+#include "toolkit/TShape.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
@@ -12,6 +15,7 @@
 
 class TMenuForm : public TForm {
     Q_OBJECT
+    Q_PROPERTY(TShape* Link1 MEMBER Link1)
     Q_PROPERTY(TPopupMenu* PopupMenu1 MEMBER PopupMenu1)
     Q_PROPERTY(TMenuItem* Song1 MEMBER Song1)
     Q_PROPERTY(TMenuItem* Song2 MEMBER Song2)
@@ -19,7 +23,14 @@ class TMenuForm : public TForm {
 
 public:
     Q_INVOKABLE void songClick(TObject* Sender) { clicks << Sender; }
+    // As the main window's recent link does: the menu opens at the press, its corner below
+    // and left of the pointer.
+    Q_INVOKABLE void linkDown(TObject*, TMouseButton, TShiftState, int, int)
+    {
+        PopupMenu1->Popup(QCursor::pos().x() - 20, QCursor::pos().y() + 20);
+    }
 
+    TShape* Link1 = nullptr;
     TPopupMenu* PopupMenu1 = nullptr;
     TMenuItem* Song1 = nullptr;
     TMenuItem* Song2 = nullptr;
@@ -114,6 +125,49 @@ private Q_SLOTS:
         QTRY_VERIFY(!menu->isVisible());
     }
 
+    // A press on the link opens the menu; the button held, the pointer goes onto an item and is
+    // let go there: an enabled item is chosen and the menu closes, a disabled one leaves the
+    // menu open.
+    void serverDragOntoAnItemAndRelease_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("enabled item") << QStringLiteral("Song3") << true;
+        QTest::newRow("disabled item") << QStringLiteral("Song2") << false;
+    }
+    void serverDragOntoAnItemAndRelease()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, chosen);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server");
+        m_form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        const QPoint link = m_form->Link1->mapToGlobal(m_form->Link1->rect().center());
+        QCOMPARE(xdotool({QStringLiteral("mousemove"), QString::number(link.x()),
+                          QString::number(link.y()), QStringLiteral("mousedown"),
+                          QStringLiteral("1")}),
+                 0);
+        QMenu* menu = m_form->PopupMenu1->menu();
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        auto* target = m_form->findChild<TMenuItem*>(item);
+        const QPoint at = menu->mapToGlobal(menu->actionGeometry(target->action()).center());
+        QCOMPARE(xdotool({QStringLiteral("mousemove"), QString::number(at.x() - 10),
+                          QString::number(at.y())}),
+                 0);
+        QCOMPARE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
+                          QString::number(at.y()), QStringLiteral("mouseup"), QStringLiteral("1")}),
+                 0);
+        const QList<TObject*> expected =
+            chosen ? QList<TObject*>{target} : QList<TObject*>{};
+        QTRY_COMPARE(m_form->clicks, expected);
+        QTRY_COMPARE(menu->isVisible(), !chosen);
+        QTest::qWait(200); // a late choice would show here
+        QCOMPARE(m_form->clicks, expected);
+        QCOMPARE(menu->isVisible(), !chosen);
+    }
+
     void captionsAreShownAsWritten_data()
     {
         QTest::addColumn<QString>("caption");
@@ -132,6 +186,11 @@ private Q_SLOTS:
     }
 
 private:
+    static int xdotool(const QStringList& arguments)
+    {
+        return QProcess::execute(QStringLiteral("xdotool"), arguments);
+    }
+
     std::unique_ptr<TApplication> m_app;
     TMenuForm* m_form = nullptr;
 };
