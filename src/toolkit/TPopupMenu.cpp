@@ -2,7 +2,9 @@
 
 #include "TMenuItem.h"
 
+#include <QApplication>
 #include <QChildEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
 
@@ -45,8 +47,18 @@ bool TPopupMenu::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Show:
-        if (watched == &m_menu)
-            m_pressHeld = QGuiApplication::mouseButtons() != Qt::NoButton;
+        if (watched == &m_menu) {
+            m_pressHeld = m_openingPress = QGuiApplication::mouseButtons() != Qt::NoButton;
+            m_openedAt = QCursor::pos();
+        }
+        break;
+    case QEvent::MouseMove:
+        // The press that opened the menu counts as dragged once the pointer has gone further
+        // than a drag starts, as in Qt's own menus: a plain click leaves the menu open.
+        if (watched == &m_menu && m_openingPress &&
+            (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_openedAt)
+                    .manhattanLength() >= QApplication::startDragDistance())
+            m_openingPress = false;
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -71,10 +83,13 @@ bool TPopupMenu::clickInMenu(QEvent::Type type, const QPoint& at)
     }
     if (!release) {
         m_pressHeld = true;
+        m_openingPress = false;
         return true;
     }
-    // A release whose press went down elsewhere after the menu opened chooses nothing.
-    if (!std::exchange(m_pressHeld, false))
+    // A release whose press went down elsewhere after the menu opened chooses nothing, nor does
+    // the release of a click that opened the menu without a drag.
+    const bool opening = std::exchange(m_openingPress, false);
+    if (!std::exchange(m_pressHeld, false) || opening)
         return true;
     QAction* action = m_menu.actionAt(at);
     if (action && action->isEnabled() && !action->isSeparator() && !action->menu()) {

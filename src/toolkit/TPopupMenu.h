@@ -31,5 +31,8 @@ private:
     QMenu m_menu;
     // A press is down that went down in the menu or opened it: its release may choose.
     bool m_pressHeld = false;
+    // The press that opened the menu, not yet dragged away from where the menu opened.
+    bool m_openingPress = false;
+    QPoint m_openedAt;
     QList<TMenuItem*> m_items;
 };
