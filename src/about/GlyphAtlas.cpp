@@ -83,7 +83,7 @@ void GlyphAtlas::capture(quint8 code, const QFont& font)
     Glyph& g = m_glyphs[code];
     g.box = boxOf(paintFrame(font, m_baseline, code, true));
     const QImage ink = paintFrame(font, m_baseline, code, false);
-    g.boxCover.assign(static_cast<size_t>(g.box.width() * g.box.height()), 0);
+    g.boxCover.assign(static_cast<size_t>(g.box.width()) * static_cast<size_t>(g.box.height()), 0);
     g.reach = g.box;
     for (int y = 0; y < kFrameHeight; ++y) {
         for (int x = 0; x < kFrameWidth; ++x) {

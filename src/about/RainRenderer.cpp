@@ -15,7 +15,7 @@ RainRenderer::RainRenderer(const GlyphAtlas& atlas)
     m_marginX = reach.width() + std::max(std::abs(reach.left()), std::abs(reach.right()));
     m_marginY = reach.height() + std::max(std::abs(reach.top()), std::abs(reach.bottom()));
     m_stride = kWidth + 2 * m_marginX;
-    m_pixels.assign(static_cast<size_t>(m_stride * (kHeight + 2 * m_marginY)), 0);
+    m_pixels.assign(static_cast<size_t>(m_stride) * static_cast<size_t>(kHeight + 2 * m_marginY), 0);
     for (int level = 0; level < 256; ++level) {
         for (int cover = 0; cover < 256; ++cover)
             m_scaled[level][cover] = blend(0, level, cover);

@@ -132,6 +132,8 @@ QSize DeviceSession::videoSize() const
 void DeviceSession::useVideoWindow(quintptr handle)
 {
     GstRef<GstBus> bus(gst_element_get_bus(m_pipeline.get()));
+    // The window's X id rides in the handler's user data, as GStreamer's overlay API takes it.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     gst_bus_set_sync_handler(bus.get(), handWindow, reinterpret_cast<gpointer>(handle), nullptr);
     m_syncHandler = true;
 }

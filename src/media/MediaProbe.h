@@ -23,9 +23,9 @@ public:
 
     // The head read of every file: chunks in front of a WAV's data (LIST/INFO, a picture)
     // rarely come near this.
-    static constexpr qint64 kHeadBytes = 256 * 1024;
+    static constexpr qint64 kHeadBytes = qint64{256} * 1024;
     // MIDI songs are kilobytes; a larger "song" plays as it is.
-    static constexpr qint64 kLargestSong = 16 * 1024 * 1024;
+    static constexpr qint64 kLargestSong = qint64{16} * 1024 * 1024;
     // Headerless PCM (.RAW): 44.1 kHz, 16-bit signed little-endian, stereo.
     static constexpr int kRawRate = 44100;
     static constexpr int kRawChannels = 2;

@@ -9,7 +9,7 @@
 
 struct MediaTags {
     // A picture larger than this is no cover anyone needs; it is not even copied.
-    static constexpr qsizetype kLargestPicture = 16 * 1024 * 1024;
+    static constexpr qsizetype kLargestPicture = qsizetype{16} * 1024 * 1024;
 
     QString title;
     QStringList artists;

@@ -105,7 +105,7 @@ public:
     bool failed() const { return m_failed; }
 
 private:
-    static constexpr std::size_t kBlock = 64 * 1024;
+    static constexpr std::size_t kBlock = std::size_t{64} * 1024;
     const ByteWriter* m_write;
     std::vector<std::uint8_t> m_buffer;
     std::size_t m_used = 0;

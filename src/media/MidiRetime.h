@@ -24,7 +24,7 @@ namespace midi {
 constexpr std::uint32_t kFixedTempoUs = 1000000;
 constexpr std::uint16_t kFixedDivision = 10000;
 // A song longer than this is refused: no sequencer writes one, and a rewritten tick must fit.
-constexpr std::int64_t kLongestSongMs = 24 * 60 * 60 * 1000;
+constexpr std::int64_t kLongestSongMs = std::int64_t{24} * 60 * 60 * 1000;
 
 enum class Outcome {
     Rewritten, // the writer was given the whole rewritten file

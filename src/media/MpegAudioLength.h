@@ -18,8 +18,8 @@ class FileDescriptor;
 class MpegAudioLength {
 public:
     // Bytes read at most for one file.
-    static constexpr qint64 kHeadBytes = 1024 * 1024;
-    static constexpr qint64 kProbeBytes = 128 * 1024;
+    static constexpr qint64 kHeadBytes = qint64{1024} * 1024;
+    static constexpr qint64 kProbeBytes = qint64{128} * 1024;
     static constexpr int kProbes = 3;
 
     // The length in milliseconds when the file is a plain MPEG audio stream (an ID3v2 tag in

@@ -77,10 +77,10 @@ std::optional<Frame> parseHeader(const std::uint8_t* h)
     frame.rate = rate;
     if (layer == 1) {
         frame.samples = 384;
-        frame.bytes = (12 * kbps * 1000 / rate + padding) * 4;
+        frame.bytes = (std::int64_t{12} * kbps * 1000 / rate + padding) * 4;
     } else {
         frame.samples = layer == 3 && !mpeg1 ? 576 : 1152;
-        frame.bytes = frame.samples / 8 * kbps * 1000 / rate + padding;
+        frame.bytes = std::int64_t{frame.samples} / 8 * kbps * 1000 / rate + padding;
     }
     return frame;
 }

@@ -49,7 +49,7 @@ QByteArray pictureOf(const GstTagList* tags)
         GstSample* raw = nullptr;
         if (!gst_tag_list_get_sample_index(tags, name, 0, &raw))
             continue;
-        const QByteArray bytes = bytesOf(raw);
+        QByteArray bytes = bytesOf(raw);
         gst_sample_unref(raw);
         if (!bytes.isEmpty())
             return bytes;

@@ -136,7 +136,7 @@ void createComponent(TForm* form, QObject* container, const QJsonObject& data)
 
 void createChildren(TForm* form, QObject* container, const QJsonArray& children)
 {
-    for (const QJsonValue& child : children)
+    for (const auto& child : children)
         createComponent(form, container, child.toObject());
 }
 
@@ -157,9 +157,9 @@ void orderTabStops(TForm* form)
 
 } // namespace
 
-void registerClass(const QString& className, Factory factory)
+void registerClass(const QString& className, const Factory& factory)
 {
-    registry().insert(className, std::move(factory));
+    registry().insert(className, factory);
 }
 
 void load(TForm* form)

@@ -29,7 +29,7 @@ namespace FormLoader {
 using Factory = std::function<QObject*(QWidget* parent)>;
 
 // Makes `className` creatable from layouts. The toolkit registers its own classes itself.
-void registerClass(const QString& className, Factory factory);
+void registerClass(const QString& className, const Factory& factory);
 
 template <typename T>
 void registerClass(const QString& className)

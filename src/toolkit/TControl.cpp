@@ -12,7 +12,7 @@ TControl::TControl(QWidget* parent) : QWidget(parent)
         show();  // shown with its window
 }
 
-void TControl::setVisible_(bool v)
+void TControl::setVisible_(bool v) // NOLINT(bugprone-virtual-near-miss)
 {
     m_visible = v;
     setVisible(v);

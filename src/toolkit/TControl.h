@@ -35,7 +35,9 @@ public:
     void setWidth(int v) { resize(v, height()); }
     void setHeight(int v) { resize(width(), v); }
     bool Visible() const { return m_visible; }
-    void setVisible_(bool v);
+    // The Visible property's setter, which hides through the control's own rules; not an
+    // override of QWidget::setVisible, which Qt calls itself.
+    void setVisible_(bool v); // NOLINT(bugprone-virtual-near-miss)
     bool Enabled() const { return isEnabled(); }
     void setEnabled_(bool v) { setEnabled(v); }
     TColor Color() const { return m_color; }

@@ -7,7 +7,7 @@
 
 namespace {
 
-int clamp255(double v) { return v < 0 ? 0 : v > 255 ? 255 : int(v + 0.5); }
+int clamp255(double v) { return v < 0 ? 0 : v > 255 ? 255 : int(std::lround(v)); }
 
 // One horizontal box pass over the four channels of every row.
 void boxRows(QImage &image, int radius)

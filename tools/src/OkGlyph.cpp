@@ -5,6 +5,7 @@
 #include "Assets.h"
 #include "ImageOps.h"
 
+#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -48,9 +49,9 @@ QImage onBackground(const QImage &glyph, bool grey)
                 out.setPixel(x, y, kBackground);
                 continue;
             }
-            int r = int(qRed(px) * a + kFace.red() * (1 - a) + 0.5);
-            int g = int(qGreen(px) * a + kFace.green() * (1 - a) + 0.5);
-            int b = int(qBlue(px) * a + kFace.blue() * (1 - a) + 0.5);
+            int r = int(std::lround(qRed(px) * a + kFace.red() * (1 - a)));
+            int g = int(std::lround(qGreen(px) * a + kFace.green() * (1 - a)));
+            int b = int(std::lround(qBlue(px) * a + kFace.blue() * (1 - a)));
             if (grey) {
                 // Washed-out grey: luminance squeezed into the light half.
                 const int l = 88 + (r * 30 + g * 59 + b * 11) * 45 / 10000;

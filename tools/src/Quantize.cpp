@@ -2,6 +2,7 @@
 // which would band the splash's dark greens and dusk sky, so we pick the palette from the picture.
 #include "ImageOps.h"
 
+#include <cmath>
 #include <QHash>
 
 #include <algorithm>
@@ -78,7 +79,7 @@ QRgb meanColour(const QList<Entry> &entries, const Box &box)
         for (int axis = 0; axis < 3; ++axis)
             sum[axis] += channel(entries[i].colour, axis) * double(entries[i].count);
     }
-    return qRgb(int(sum[0] / n + 0.5), int(sum[1] / n + 0.5), int(sum[2] / n + 0.5));
+    return qRgb(int(std::lround(sum[0] / n)), int(std::lround(sum[1] / n)), int(std::lround(sum[2] / n)));
 }
 
 QList<Entry> histogram(const QImage &image, const QList<QRgb> &reserved)
@@ -154,8 +155,8 @@ QImage quantize(const QImage &source, const QuantizeOptions &options)
             Error want{double(qRed(row[x])), double(qGreen(row[x])), double(qBlue(row[x]))};
             for (int c = 0; c < 3; ++c)
                 want[c] = std::clamp(want[c] + (options.dither ? err[x + 1][c] : 0.0), 0.0, 255.0);
-            const int index = nearestIndex(palette, int(want[0] + 0.5), int(want[1] + 0.5),
-                                           int(want[2] + 0.5));
+            const int index = nearestIndex(palette, int(std::lround(want[0])), int(std::lround(want[1])),
+                                           int(std::lround(want[2])));
             dst[x] = uchar(index);
             const QRgb got = palette[index];
             if (options.dither)

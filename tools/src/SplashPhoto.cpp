@@ -31,7 +31,7 @@ double smoothstep(double e0, double e1, double x)
 
 QRgb toRgb(const Rgb &c)
 {
-    auto b = [](double v) { return std::clamp(int(v + 0.5), 0, 255); };
+    auto b = [](double v) { return std::clamp(int(std::lround(v)), 0, 255); };
     return qRgb(b(c.r), b(c.g), b(c.b));
 }
 
