@@ -33,8 +33,8 @@ bool wholeTracks(const std::vector<std::uint8_t>& song, std::uint32_t tracks)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::vector<std::uint8_t> song;
-    const midi::RetimeResult result =
-        midi::retime(data, size, [&song](const std::uint8_t* bytes, std::size_t n) {
+    const midi::RetimeResult result = midi::retime(
+        data, size, [&song](const std::uint8_t* bytes, std::size_t n) {
             song.insert(song.end(), bytes, bytes + n);
             return true;
         });
@@ -44,13 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (song.size() < 14 || std::memcmp(song.data(), "MThd", 4) != 0 ||
-        std::memcmp(song.data() + 10, data + 10, 2) != 0 ||
-        !wholeTracks(song, be(data + 10, 2)))
+        std::memcmp(song.data() + 10, data + 10, 2) != 0 || !wholeTracks(song, be(data + 10, 2)))
         std::abort();
-    const midi::RetimeResult again =
-        midi::retime(song.data(), song.size(), [](const std::uint8_t*, std::size_t) {
-            return false;
-        });
+    const midi::RetimeResult again = midi::retime(
+        song.data(), song.size(), [](const std::uint8_t*, std::size_t) { return false; });
     if (again.outcome != midi::Outcome::NotNeeded)
         std::abort(); // a rewritten song still changed its tempo
     if (std::llabs(again.lengthMs - result.lengthMs) > 1)

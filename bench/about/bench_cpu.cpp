@@ -42,5 +42,6 @@ void benchCpuShare(int seconds)
     const double open = shareOver(seconds);
     std::printf("CPU share of one core, About box hidden (%d s): %.2f %%\n", seconds, hidden);
     std::printf("CPU share of one core, About box open and active (%d s, montage tick %d): "
-                "%.2f %%\n", seconds, Form6->montage().montagetick, open);
+                "%.2f %%\n",
+                seconds, Form6->montage().montagetick, open);
 }

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -63,8 +63,8 @@ void benchFrames()
     const auto built = std::chrono::steady_clock::now();
     GlyphAtlas atlas;
     RainRenderer renderer(atlas);
-    const std::chrono::duration<double, std::milli> setup =
-        std::chrono::steady_clock::now() - built;
+    const std::chrono::duration<double, std::milli> setup = std::chrono::steady_clock::now() -
+                                                            built;
     std::printf("glyph masks and renderer set-up: %.1f ms\n", setup.count());
 
     const auto render = [&] { renderer.render(scene->field, scene->rows); };

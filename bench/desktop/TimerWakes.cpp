@@ -12,8 +12,8 @@
 #include "toolkit/TTimer.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>

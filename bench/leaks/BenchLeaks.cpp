@@ -37,8 +37,8 @@ constexpr int kSettleMs = 2000;
 QStringList makeFiles(const QDir& dir)
 {
     QStringList files;
-    for (const Kind kind : {Kind::Wav, Kind::Raw, Kind::Wma, Kind::Mid, Kind::Mp3, Kind::Avi,
-                            Kind::Mov, Kind::Qtw}) {
+    for (const Kind kind :
+         {Kind::Wav, Kind::Raw, Kind::Wma, Kind::Mid, Kind::Mp3, Kind::Avi, Kind::Mov, Kind::Qtw}) {
         const QString path = dir.filePath(QStringLiteral("good") + corpus::extension(kind));
         if (!corpus::make(kind, path, 500))
             return {};

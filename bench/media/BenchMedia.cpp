@@ -49,8 +49,8 @@ void benchOpen(const char* label, const QString& path)
     std::vector<double> times;
     for (int i = 0; i < kRuns; ++i)
         times.push_back(openMs(player, path));
-    std::printf("open to ready, %-4s first %7.2f ms   median of %d %7.2f ms\n", label, first,
-                kRuns, median(times));
+    std::printf("open to ready, %-4s first %7.2f ms   median of %d %7.2f ms\n", label, first, kRuns,
+                median(times));
 }
 
 double pollUs(TMediaPlayer& player)

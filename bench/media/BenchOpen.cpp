@@ -41,8 +41,7 @@ void preroll(const QString& path, const char* videoSink)
     gchar* uri = gst_filename_to_uri(QFile::encodeName(path).constData(), nullptr);
     g_object_set(playbin, "uri", uri, nullptr);
     if (videoSink)
-        g_object_set(playbin, "video-sink", gst_element_factory_make(videoSink, nullptr),
-                     nullptr);
+        g_object_set(playbin, "video-sink", gst_element_factory_make(videoSink, nullptr), nullptr);
     gst_element_set_state(playbin, GST_STATE_PAUSED);
     gst_element_get_state(playbin, nullptr, nullptr, 10 * GST_SECOND);
     gst_element_set_state(playbin, GST_STATE_NULL);

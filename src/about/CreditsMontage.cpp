@@ -46,9 +46,7 @@ bool CreditsMontage::act(MessageRows& rows) const
 {
     constexpr int t = kTitleRow;
     switch (montagetick) {
-    case 1:
-        rows.blank();
-        break;
+    case 1: rows.blank(); break;
     case 53:
         rows.rowtext[t] = titleText();
         rows.rowradius[t] = 0;
@@ -57,18 +55,13 @@ bool CreditsMontage::act(MessageRows& rows) const
         break;
     case 54:
     case 56:
-    case 58:
-        brightenTitle(rows);
-        break;
+    case 58: brightenTitle(rows); break;
     case 55:
         brightenTitle(rows);
         rows.rowradius[t] = 2;
         break;
-    case 60:
-        showCredits(rows);
-        break;
-    default:
-        return false;
+    case 60: showCredits(rows); break;
+    default: return false;
     }
     return true;
 }

@@ -18,11 +18,11 @@ public:
     };
 
     struct Glyph {
-        QRect box;                   // opaque background box; empty for zero-width characters
-        QRect reach;                 // box and ink together: what a draw can touch
+        QRect box;                    // opaque background box; empty for zero-width characters
+        QRect reach;                  // box and ink together: what a draw can touch
         std::vector<quint8> boxCover; // coverage at every box pixel, row by row
-        std::vector<Spot> outside;   // ink that falls outside the box
-        std::vector<Spot> ink;       // every inked pixel, for the transparent draws
+        std::vector<Spot> outside;    // ink that falls outside the box
+        std::vector<Spot> ink;        // every inked pixel, for the transparent draws
     };
 
     explicit GlyphAtlas(const QFont& font = rainFont());

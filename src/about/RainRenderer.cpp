@@ -15,7 +15,8 @@ RainRenderer::RainRenderer(const GlyphAtlas& atlas)
     m_marginX = reach.width() + std::max(std::abs(reach.left()), std::abs(reach.right()));
     m_marginY = reach.height() + std::max(std::abs(reach.top()), std::abs(reach.bottom()));
     m_stride = kWidth + 2 * m_marginX;
-    m_pixels.assign(static_cast<size_t>(m_stride) * static_cast<size_t>(kHeight + 2 * m_marginY), 0);
+    m_pixels.assign(static_cast<size_t>(m_stride) * static_cast<size_t>(kHeight + 2 * m_marginY),
+                    0);
     for (int level = 0; level < 256; ++level) {
         for (int cover = 0; cover < 256; ++cover)
             m_scaled[level][cover] = blend(0, level, cover);
@@ -61,8 +62,8 @@ void RainRenderer::clear()
 
 bool RainRenderer::touchesSurface(QPoint at, const QRect& reach)
 {
-    return at.x() + reach.right() >= 0 && at.x() + reach.left() < kWidth
-        && at.y() + reach.bottom() >= 0 && at.y() + reach.top() < kHeight && !reach.isEmpty();
+    return at.x() + reach.right() >= 0 && at.x() + reach.left() < kWidth &&
+           at.y() + reach.bottom() >= 0 && at.y() + reach.top() < kHeight && !reach.isEmpty();
 }
 
 void RainRenderer::drawField(const RainField& field)

@@ -32,8 +32,7 @@ QByteArray decodedFormat(const QByteArray& picture)
 bool writeWhole(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-           file.commit();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 } // namespace
@@ -69,8 +68,8 @@ QString CoverArtCache::store(const QByteArray& picture)
 
 void CoverArtCache::trim(const QString& keep) const
 {
-    const QFileInfoList files =
-        QDir(m_folder).entryInfoList(QDir::Files, QDir::Time | QDir::Reversed); // oldest first
+    const QFileInfoList files = QDir(m_folder).entryInfoList(
+        QDir::Files, QDir::Time | QDir::Reversed); // oldest first
     qint64 total = 0;
     for (const QFileInfo& file : files)
         total += file.size();

@@ -44,8 +44,7 @@ bool handOver(const QDBusConnection& bus, const QString& path)
 bool handOverArgument(QString& path)
 {
     path = fileArgument(QCoreApplication::arguments());
-    return !path.isEmpty() && sessionBusExpected() &&
-           handOver(QDBusConnection::sessionBus(), path);
+    return !path.isEmpty() && sessionBusExpected() && handOver(QDBusConnection::sessionBus(), path);
 }
 
 } // namespace desktop

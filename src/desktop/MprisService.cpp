@@ -16,10 +16,7 @@ const QString MprisService::kObjectPath = QStringLiteral("/org/mpris/MediaPlayer
 const QString MprisService::kBusName = QStringLiteral("org.mpris.MediaPlayer2.gorble");
 
 MprisService::MprisService(PlayerBridge* bridge, const QDBusConnection& bus, QObject* parent)
-    : QObject(parent),
-      m_bridge(bridge),
-      m_bus(bus),
-      m_root(new MprisRoot(this, bridge)),
+    : QObject(parent), m_bridge(bridge), m_bus(bus), m_root(new MprisRoot(this, bridge)),
       m_player(new MprisPlayer(this, bridge, bus))
 {
     connect(bridge, &PlayerBridge::changed, this, &MprisService::refreshSoon);
@@ -35,13 +32,12 @@ MprisService::~MprisService()
 
 bool MprisService::start()
 {
-    if (!m_bus.isConnected() || !m_bus.registerObject(kObjectPath, this,
-                                                       QDBusConnection::ExportAdaptors))
+    if (!m_bus.isConnected() ||
+        !m_bus.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors))
         return false;
     // A second player takes a name of its own, as MPRIS2 allows.
-    const QString instance = QStringLiteral("%1.instance%2")
-                                 .arg(kBusName)
-                                 .arg(QCoreApplication::applicationPid());
+    const QString instance =
+        QStringLiteral("%1.instance%2").arg(kBusName).arg(QCoreApplication::applicationPid());
     for (const QString& name : {kBusName, instance}) {
         if (m_bus.registerService(name)) {
             m_busName = name;

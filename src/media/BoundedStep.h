@@ -49,7 +49,7 @@ private:
 
 template <typename Result>
 std::function<void()> BoundedStep::work(const std::function<Result()>& step,
-                       const std::shared_ptr<Shared<Result>>& shared)
+                                        const std::shared_ptr<Shared<Result>>& shared)
 {
     std::optional<Result> result(step());
     std::function<void()> lateEnd;

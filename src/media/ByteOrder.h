@@ -23,8 +23,17 @@ inline std::uint32_t littleEndian(const std::uint8_t* at, int count)
     return value;
 }
 
-inline std::uint32_t be32(const std::uint8_t* at) { return bigEndian(at, 4); }
-inline std::uint32_t le16(const std::uint8_t* at) { return littleEndian(at, 2); }
-inline std::uint32_t le32(const std::uint8_t* at) { return littleEndian(at, 4); }
+inline std::uint32_t be32(const std::uint8_t* at)
+{
+    return bigEndian(at, 4);
+}
+inline std::uint32_t le16(const std::uint8_t* at)
+{
+    return littleEndian(at, 2);
+}
+inline std::uint32_t le32(const std::uint8_t* at)
+{
+    return littleEndian(at, 4);
+}
 
 } // namespace byteorder

@@ -31,7 +31,8 @@ void deleteOnUiThread(QWidget* window)
         delete window;
         return;
     }
-    QMetaObject::invokeMethod(app, [window] { delete window; }, Qt::QueuedConnection);
+    const auto drop = [window] { delete window; };
+    QMetaObject::invokeMethod(app, drop, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -72,8 +73,8 @@ bool DeviceSession::seekTo(qint64 ms, int waitMs)
     const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     if (!gst_element_seek_simple(m_pipeline.get(), GST_FORMAT_TIME, flags, ms * GST_MSECOND))
         return false;
-    const GstStateChangeReturn result = gst_element_get_state(
-        m_pipeline.get(), nullptr, nullptr, GstClockTime(waitMs) * GST_MSECOND);
+    const GstStateChangeReturn result = gst_element_get_state(m_pipeline.get(), nullptr, nullptr,
+                                                              GstClockTime(waitMs) * GST_MSECOND);
     return result != GST_STATE_CHANGE_FAILURE;
 }
 

@@ -17,8 +17,8 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
 
 FileDescriptor FileDescriptor::openForReading(const QString& path)
 {
-    return FileDescriptor(::open(QFile::encodeName(path).constData(),
-                                 O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    return FileDescriptor(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
 }
 
 int FileDescriptor::release()

@@ -36,8 +36,8 @@ void GstSetup::preferMpg123()
 // there is none; the automatic video sink would try it whenever no X sink can open.
 void GstSetup::neverDirectFb()
 {
-    GstRef<GstPluginFeature> directFb(gst_registry_lookup_feature(gst_registry_get(),
-                                                                  "dfbvideosink"));
+    GstRef<GstPluginFeature> directFb(
+        gst_registry_lookup_feature(gst_registry_get(), "dfbvideosink"));
     if (directFb)
         gst_plugin_feature_set_rank(directFb.get(), GST_RANK_NONE);
 }

@@ -6,19 +6,34 @@ namespace {
 
 // One line per fault; when a release is found to be right, its number goes in the last column.
 const std::array<WorkaroundInfo, 5> kTable{{
-    {Workaround::OddWavData, "odd-wav-data",
+    {Workaround::OddWavData,
+     "odd-wav-data",
      "wavparse ends a WAV whose data chunk has an odd size before its first sample, "
-     "without an error", "1.22", {1, 26}},
-    {Workaround::MonoAdpcmStamps, "mono-adpcm-stamps",
-     "wavparse stamps mono Microsoft and IMA ADPCM at twice its speed", "1.22", {1, 26}},
-    {Workaround::MidiTempo, "midi-tempo",
-     "midiparse times every event of a song by the tempo in force last", "1.22", {1, 26}},
-    {Workaround::SilentDemuxer, "silent-demuxer",
+     "without an error",
+     "1.22",
+     {1, 26}},
+    {Workaround::MonoAdpcmStamps,
+     "mono-adpcm-stamps",
+     "wavparse stamps mono Microsoft and IMA ADPCM at twice its speed",
+     "1.22",
+     {1, 26}},
+    {Workaround::MidiTempo,
+     "midi-tempo",
+     "midiparse times every event of a song by the tempo in force last",
+     "1.22",
+     {1, 26}},
+    {Workaround::SilentDemuxer,
+     "silent-demuxer",
      "decodebin drops the error of a demuxer that fails while it is brought up, so a cut "
-     "file never prerolls", "1.22, 1.26", {0, 0}},
-    {Workaround::AutoSinkProbing, "auto-sink-probing",
+     "file never prerolls",
+     "1.22, 1.26",
+     {0, 0}},
+    {Workaround::AutoSinkProbing,
+     "auto-sink-probing",
      "autovideosink tries the DRM sink, which waits for a graphics device, when no window "
-     "sink opens", "1.22, 1.26", {0, 0}},
+     "sink opens",
+     "1.22, 1.26",
+     {0, 0}},
 }};
 
 bool olderThan(GstRelease release)

@@ -8,10 +8,10 @@
 #include <array>
 
 enum class Workaround {
-    OddWavData, // our own WAV chain for a data chunk of odd size
+    OddWavData,      // our own WAV chain for a data chunk of odd size
     MonoAdpcmStamps, // our own WAV chain for mono ADPCM
-    MidiTempo, // MIDI songs rewritten to one tempo
-    SilentDemuxer, // the preroll wait watches for a demuxer that gave up without a word
+    MidiTempo,       // MIDI songs rewritten to one tempo
+    SilentDemuxer,   // the preroll wait watches for a demuxer that gave up without a word
     AutoSinkProbing, // the device picks its own sinks
 };
 
@@ -23,8 +23,8 @@ struct GstRelease {
 struct WorkaroundInfo {
     Workaround id;
     const char* name;
-    const char* fault; // GStreamer's fault, in one sentence
-    const char* seenIn; // releases where a test saw the fault
+    const char* fault;     // GStreamer's fault, in one sentence
+    const char* seenIn;    // releases where a test saw the fault
     GstRelease firstRight; // {0, 0}: no release known to be right yet
 };
 

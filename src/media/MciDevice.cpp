@@ -192,9 +192,10 @@ void MciDevice::seek(qint64 ms)
     m_times.movedTo(target);
     // A pipeline that failed is built anew at the next play, from here.
     const int waitMs = innerWaitMs(kCommandBoundMs);
-    const bool done =
-        m_failed || command([target, waitMs](DeviceSession& s) { return s.seekTo(target, waitMs); },
-                            kCommandBoundMs);
+    const bool done = m_failed ||
+                      command(
+                          [target, waitMs](DeviceSession& s) { return s.seekTo(target, waitMs); },
+                          kCommandBoundMs);
     setResult(done ? MciCode::Ok : MciCode::DeviceFailed);
 }
 
@@ -227,8 +228,8 @@ void MciDevice::release()
 
 bool MciDevice::start(const QString& path, QDeadlineTimer deadline)
 {
-    LaunchedSession launched =
-        SessionLaunch::run(path, m_plan, m_options, m_plan.likelyMovie, deadline);
+    LaunchedSession launched = SessionLaunch::run(path, m_plan, m_options, m_plan.likelyMovie,
+                                                  deadline);
     if (launched.outcome.code != MciCode::Ok) {
         m_plan = {};
         setResult(launched.outcome.code, launched.outcome.text);
@@ -238,7 +239,6 @@ bool MciDevice::start(const QString& path, QDeadlineTimer deadline)
     setResult(MciCode::Ok);
     return true;
 }
-
 
 void MciDevice::adopt(LaunchedSession&& launched, const QString& path)
 {
@@ -277,8 +277,7 @@ bool MciDevice::recover()
     // library shares one connection among the sinks of a process, and a dead one would be
     // handed to the new sink. One that does not answer is left to its teardown.
     command([](DeviceSession& s) { return s.changeState(GST_STATE_NULL, 0); }, kCommandBoundMs);
-    LaunchedSession launched =
-        SessionLaunch::run(m_path, m_plan, m_options, m_hasVideo, deadline);
+    LaunchedSession launched = SessionLaunch::run(m_path, m_plan, m_options, m_hasVideo, deadline);
     if (launched.outcome.code != MciCode::Ok) {
         setResult(launched.outcome.code, launched.outcome.text);
         return false;
@@ -358,20 +357,11 @@ bool MciDevice::seekStart(int boundMs)
 void MciDevice::onBusMessage(GstMessage* message)
 {
     switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_EOS:
-        onEndOfStream();
-        break;
-    case GST_MESSAGE_ERROR:
-        onPlaybackError(message);
-        break;
-    case GST_MESSAGE_DURATION_CHANGED:
-        onDurationChanged();
-        break;
-    case GST_MESSAGE_TAG:
-        onTags(message);
-        break;
-    default:
-        break;
+    case GST_MESSAGE_EOS: onEndOfStream(); break;
+    case GST_MESSAGE_ERROR: onPlaybackError(message); break;
+    case GST_MESSAGE_DURATION_CHANGED: onDurationChanged(); break;
+    case GST_MESSAGE_TAG: onTags(message); break;
+    default: break;
     }
 }
 

@@ -8,8 +8,8 @@
 #include "MciErrors.h"
 #include "MciOptions.h"
 #include "MediaPlan.h"
-#include "PlaybackTimes.h"
 #include "MediaTags.h"
+#include "PlaybackTimes.h"
 
 #include <QDeadlineTimer>
 #include <QString>

@@ -16,14 +16,14 @@ class QTemporaryFile;
 struct MediaPlan {
     enum class Chain {
         Playbin, // GStreamer recognises the file by its content
-        Pcm, // headerless samples of a known layout: a .RAW file, or a WAV's data (OddWavData)
-        Blocks, // a WAV's coded blocks, one at a time, stamped by us (MonoAdpcmStamps for
-                // ADPCM, OddWavData for GSM 6.10)
+        Pcm,     // headerless samples of a known layout: a .RAW file, or a WAV's data (OddWavData)
+        Blocks,  // a WAV's coded blocks, one at a time, stamped by us (MonoAdpcmStamps for
+                 // ADPCM, OddWavData for GSM 6.10)
         RewrittenMidi, // playbin on a copy of the song rewritten to one tempo (MidiTempo)
     };
     enum class Length {
         Stream, // GStreamer's duration, estimated from the bit rate until it knows it
-        Probe, // lengthMs: from the file's header or size, or its MPEG frame headers
+        Probe,  // lengthMs: from the file's header or size, or its MPEG frame headers
     };
 
     // Headerless samples: rawaudioparse's "format" ("pcm", "mulaw", "alaw") and for PCM its

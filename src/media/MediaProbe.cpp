@@ -1,9 +1,9 @@
 #include "MediaProbe.h"
 
 #include "GstWorkarounds.h"
-#include "RewrittenMidi.h"
 #include "MidiRetime.h"
 #include "MpegAudioLength.h"
+#include "RewrittenMidi.h"
 #include "WavChain.h"
 
 #include <QFileInfo>
@@ -18,8 +18,8 @@ namespace {
 // padding and preview atoms that older writers put in front of them (free and skip are
 // padding, wide reserves room for a 64-bit size, pnot and PICT are the preview and its
 // picture).
-const QByteArray kQuickTimeAtoms[] = {"ftyp", "moov", "mdat", "wide", "free",
-                                      "skip", "pnot", "PICT"};
+const QByteArray kQuickTimeAtoms[] = {"ftyp", "moov", "mdat", "wide",
+                                      "free", "skip", "pnot", "PICT"};
 
 const std::uint8_t* bytesOf(const QByteArray& data)
 {
@@ -114,8 +114,8 @@ bool MediaProbe::planWav(const QByteArray& head, qint64 size, Result& result)
 {
     if (!head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
         return false;
-    const std::optional<WavHeader> header =
-        readWavHeader(bytesOf(head), std::size_t(head.size()), std::uint64_t(size));
+    const std::optional<WavHeader> header = readWavHeader(bytesOf(head), std::size_t(head.size()),
+                                                          std::uint64_t(size));
     if (!header)
         return true; // playbin's parser decides what is wrong with it
     const QString codec = WavChain::undecodableCodec(*header);

@@ -119,8 +119,7 @@ RetimeResult refused(const char* reason)
 }
 
 // The header chunk; the division is checked once the format is known to need it.
-const char* readHeader(const std::uint8_t* bytes, std::size_t size, Song& song,
-                       std::size_t& at)
+const char* readHeader(const std::uint8_t* bytes, std::size_t size, Song& song, std::size_t& at)
 {
     if (size < 4 || std::memcmp(bytes, "MThd", 4) != 0)
         return kNotMidi;
@@ -223,8 +222,7 @@ const char* putEvents(const Span& track, const Song& song, bool first, Output& o
 }
 
 // A track chunk: its length, counted by a dry run, then its events.
-const char* writeTrack(const Span& track, const Song& song, bool first, Output& out,
-                       Budget& budget)
+const char* writeTrack(const Span& track, const Song& song, bool first, Output& out, Budget& budget)
 {
     Output counter(nullptr);
     if (const char* why = putEvents(track, song, first, counter, budget))

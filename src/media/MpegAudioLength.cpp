@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kFramesToTrust = 3; // frames in a row before the file counts as MPEG audio
+constexpr int kFramesToTrust = 3;          // frames in a row before the file counts as MPEG audio
 constexpr qint64 kTrailingTagBytes = 1024; // ID3v1 and APE tags after the last frame
 constexpr qint64 kId3v1Bytes = 128;
 constexpr qint64 kId3v2HeaderBytes = 10;
@@ -38,8 +38,7 @@ Sample probe(const FileDescriptor& file, qint64 at, int rate)
 {
     const QByteArray window = readAt(file, at, MpegAudioLength::kProbeBytes);
     const auto size = std::size_t(window.size());
-    const std::optional<std::size_t> start = mpeg::resync(bytesOf(window), size, 0,
-                                                          kFramesToTrust);
+    const std::optional<std::size_t> start = mpeg::resync(bytesOf(window), size, 0, kFramesToTrust);
     if (!start)
         return {};
     const mpeg::Walk walk = mpeg::walkFrames(bytesOf(window), size, *start);
@@ -58,8 +57,8 @@ std::optional<qint64> extrapolate(const FileDescriptor& file, qint64 audioStart,
     Sample total{head.samples, head.end};
     const qint64 span = size - audioStart;
     for (int i = 1; i <= MpegAudioLength::kProbes; ++i) {
-        const Sample part =
-            probe(file, audioStart + span * i / (MpegAudioLength::kProbes + 1), head.rate);
+        const Sample part = probe(file, audioStart + span * i / (MpegAudioLength::kProbes + 1),
+                                  head.rate);
         total.samples += part.samples;
         total.bytes += part.bytes;
     }

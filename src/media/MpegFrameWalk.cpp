@@ -61,7 +61,7 @@ std::optional<Frame> parseHeader(const std::uint8_t* h)
 {
     if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0)
         return std::nullopt;
-    const int version = (h[1] >> 3) & 3; // 0: 2.5, 2: 2, 3: 1
+    const int version = (h[1] >> 3) & 3;     // 0: 2.5, 2: 2, 3: 1
     const int layer = 4 - ((h[1] >> 1) & 3); // 1..3; 4 is reserved
     const int bitrateIndex = h[2] >> 4;
     const int rateIndex = (h[2] >> 2) & 3;

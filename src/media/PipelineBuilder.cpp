@@ -77,8 +77,7 @@ PipelineBuilder::Built PipelineBuilder::build(const QString& path, const MediaPl
         built.copy = plan.copy;
     if (!videoSink)
         return built;
-    built.pipeline = buildPlaybin(rewritten ? plan.copy->fileName() : path, built,
-                                  videoSink.get());
+    built.pipeline = buildPlaybin(rewritten ? plan.copy->fileName() : path, built, videoSink.get());
     if (built.pipeline && !rewritten && plan.file && plan.file->isValid())
         readThroughProbe(built.pipeline.get(), plan);
     return built;
@@ -137,8 +136,8 @@ GstRef<GstElement> PipelineBuilder::buildPlaybin(const QString& path, Built& bui
     CharRef uri(gst_filename_to_uri(QFile::encodeName(path).constData(), nullptr));
     if (!playbin || !uri)
         return {};
-    g_object_set(playbin.get(), "uri", uri.get(), "audio-sink", built.audioSink.get(),
-                 "video-sink", videoSink, nullptr);
+    g_object_set(playbin.get(), "uri", uri.get(), "audio-sink", built.audioSink.get(), "video-sink",
+                 videoSink, nullptr);
     return playbin;
 }
 
@@ -154,7 +153,7 @@ GstRef<GstElement> PipelineBuilder::buildOwnChain(const MediaPlan& plan, GstElem
     if (!plan.file || !plan.file->isValid())
         return {};
     return plan.chain == MediaPlan::Chain::Blocks ? buildBlocks(plan, audioSink)
-                                                       : buildSamples(plan, audioSink);
+                                                  : buildSamples(plan, audioSink);
 }
 
 // Headerless samples from the open file: rawaudioparse gives them their format (the µ-law
@@ -165,15 +164,15 @@ GstRef<GstElement> PipelineBuilder::buildSamples(const MediaPlan& plan, GstEleme
     const bool pcm = g_str_equal(samples.format, "pcm");
     GstRef<GstElement> source = make("appsrc");
     GstRef<GstElement> parse = make("rawaudioparse");
-    GstRef<GstElement> decode = make(pcm ? "identity"
+    GstRef<GstElement> decode = make(pcm                                    ? "identity"
                                      : g_str_equal(samples.format, "mulaw") ? "mulawdec"
-                                                                             : "alawdec");
+                                                                            : "alawdec");
     GstRef<GstElement> convert = make("audioconvert");
     GstRef<GstElement> resample = make("audioresample");
     if (!source || !parse)
         return {};
-    g_object_set(parse.get(), "use-sink-caps", FALSE, "sample-rate", samples.rate,
-                 "num-channels", samples.channels, nullptr);
+    g_object_set(parse.get(), "use-sink-caps", FALSE, "sample-rate", samples.rate, "num-channels",
+                 samples.channels, nullptr);
     gst_util_set_object_arg(G_OBJECT(parse.get()), "format", samples.format);
     if (pcm)
         gst_util_set_object_arg(G_OBJECT(parse.get()), "pcm-format", samples.pcmFormat);
@@ -201,12 +200,12 @@ GstRef<GstElement> PipelineBuilder::buildBlocks(const MediaPlan& plan, GstElemen
     if (!source)
         return {};
     gst_app_src_set_caps(GST_APP_SRC(source.get()), caps.get());
-    GstRef<GstElement> pipeline =
-        linkChain({source.get(), decode.get(), convert.get(), resample.get(), audioSink});
+    GstRef<GstElement> pipeline = linkChain(
+        {source.get(), decode.get(), convert.get(), resample.get(), audioSink});
     if (pipeline)
-        WavSource::attach(GST_APP_SRC(source.get()), plan.file,
-                          {blocks.offset, blocks.size, blocks.blockAlign, blocks.samplesPerBlock,
-                           blocks.rate});
+        WavSource::attach(
+            GST_APP_SRC(source.get()), plan.file,
+            {blocks.offset, blocks.size, blocks.blockAlign, blocks.samplesPerBlock, blocks.rate});
     return pipeline;
 }
 
@@ -219,8 +218,8 @@ GstRef<GstElement> PipelineBuilder::makeDecoder(const GstCaps* caps)
     taking = g_list_sort(taking, gst_plugin_feature_rank_compare_func);
     GstRef<GstElement> decoder;
     if (taking)
-        decoder = adoptFloating(gst_element_factory_create(
-            GST_ELEMENT_FACTORY(taking->data), nullptr));
+        decoder = adoptFloating(
+            gst_element_factory_create(GST_ELEMENT_FACTORY(taking->data), nullptr));
     gst_plugin_feature_list_free(taking);
     gst_plugin_feature_list_free(decoders);
     return decoder;

@@ -47,12 +47,11 @@ private:
     static media::GstRef<GstElement> parseSink(const QString& description);
     static void chooseAudioSink(Built& built, const MciOptions& options);
     static media::GstRef<GstElement> chooseVideoSink(Built& built, const MciOptions& options,
-                                                      bool pictures);
+                                                     bool pictures);
     static media::GstRef<GstElement> buildPlaybin(const QString& path, Built& built,
-                                                   GstElement* videoSink);
+                                                  GstElement* videoSink);
     static void readThroughProbe(GstElement* playbin, const MediaPlan& plan);
-    static media::GstRef<GstElement> buildOwnChain(const MediaPlan& plan,
-                                                    GstElement* audioSink);
+    static media::GstRef<GstElement> buildOwnChain(const MediaPlan& plan, GstElement* audioSink);
     static media::GstRef<GstElement> buildSamples(const MediaPlan& plan, GstElement* audioSink);
     static media::GstRef<GstElement> buildBlocks(const MediaPlan& plan, GstElement* audioSink);
     static media::GstRef<GstElement> makeDecoder(const GstCaps* caps);

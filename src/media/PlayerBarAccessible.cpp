@@ -99,10 +99,9 @@ QAccessibleInterface* PlayerBarAccessible::factory(const QString& className, QOb
 
 QString PlayerBarAccessible::buttonName(int value)
 {
-    static const std::array<const char*, 9> names{"Play", "Pause", "Stop", "Next", "Prev",
-                                                  "Step", "Back", "Record", "Eject"};
-    return value >= 0 && value < int(names.size()) ? QString::fromLatin1(names[value])
-                                                   : QString();
+    static const std::array<const char*, 9> names{"Play", "Pause", "Stop",   "Next", "Prev",
+                                                  "Step", "Back",  "Record", "Eject"};
+    return value >= 0 && value < int(names.size()) ? QString::fromLatin1(names[value]) : QString();
 }
 
 TMediaPlayer* PlayerBarAccessible::player() const

@@ -80,9 +80,9 @@ void paintButtonFace(QPainter& painter, const QRect& button, bool down)
 void paintGlyph(QPainter& painter, const QRect& button, int type, GlyphLook look, bool down)
 {
     const Glyph glyph = glyphFor(type);
-    const QPoint origin = button.center() - QPoint(glyph.size.width() / 2,
-                                                   glyph.size.height() / 2)
-                          + (down ? QPoint(1, 1) : QPoint(0, 0));
+    const QPoint origin = button.center() -
+                          QPoint(glyph.size.width() / 2, glyph.size.height() / 2) +
+                          (down ? QPoint(1, 1) : QPoint(0, 0));
     const QColor colour = glyphColour(type, look);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);

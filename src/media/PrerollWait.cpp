@@ -36,8 +36,8 @@ constexpr qint64 kStallCheckNs = 100 * GST_MSECOND;
 
 bool isDemuxer(GstElement* element)
 {
-    const gchar* klass =
-        gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
+    const gchar* klass = gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element),
+                                                        GST_ELEMENT_METADATA_KLASS);
     return klass && std::strstr(klass, "Demux");
 }
 
@@ -72,8 +72,8 @@ PrerollWait::Outcome PrerollWait::run(int boundMs)
         m_outcome.ready = m_finished = true;
     while (!m_finished) {
         // A failed change has posted its error already; do not wait for more.
-        const qint64 leftNs =
-            change == GST_STATE_CHANGE_FAILURE ? 0 : deadline.remainingTimeNSecs();
+        const qint64 leftNs = change == GST_STATE_CHANGE_FAILURE ? 0
+                                                                 : deadline.remainingTimeNSecs();
         MessageRef message(gst_bus_timed_pop_filtered(
             bus.get(), GstClockTime(std::min(leftNs, kStallCheckNs)), kWanted));
         if (message) {
@@ -88,27 +88,18 @@ PrerollWait::Outcome PrerollWait::run(int boundMs)
     }
     if (!m_finished)
         m_outcome.code = change == GST_STATE_CHANGE_FAILURE ? MciCode::DeviceFailed
-                                                             : MciCode::OpenTimedOut;
+                                                            : MciCode::OpenTimedOut;
     return m_outcome;
 }
 
 void PrerollWait::handle(GstMessage* message)
 {
     switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_ERROR:
-        onError(message);
-        break;
-    case GST_MESSAGE_ELEMENT:
-        onElement(message);
-        break;
-    case GST_MESSAGE_TAG:
-        onTag(message);
-        break;
-    case GST_MESSAGE_ASYNC_DONE:
-        onAsyncDone(message);
-        break;
-    default:
-        break;
+    case GST_MESSAGE_ERROR: onError(message); break;
+    case GST_MESSAGE_ELEMENT: onElement(message); break;
+    case GST_MESSAGE_TAG: onTag(message); break;
+    case GST_MESSAGE_ASYNC_DONE: onAsyncDone(message); break;
+    default: break;
     }
 }
 

@@ -15,9 +15,9 @@ public:
     struct Outcome {
         bool ready = false;
         MciCode code = MciCode::Ok;
-        QString text; // empty: the code's own text
+        QString text;      // empty: the code's own text
         guint bitrate = 0; // bits per second from the stream's tags, 0 when none came
-        MediaTags tags; // what the file says of itself, as far as preroll got
+        MediaTags tags;    // what the file says of itself, as far as preroll got
     };
 
     PrerollWait(GstElement* pipeline, GstElement* audioSink);

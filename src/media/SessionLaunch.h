@@ -25,13 +25,12 @@ struct LaunchedSession {
 class SessionLaunch {
 public:
     static LaunchedSession run(const QString& path, const MediaPlan& plan,
-                               const MciOptions& options, bool pictures,
-                               QDeadlineTimer deadline);
+                               const MciOptions& options, bool pictures, QDeadlineTimer deadline);
     // Lets go of a session on the UI thread: its pipeline ends within boundMs, or on a worker
     // after that. A bounded step that the UI thread walked away from may still hold the
     // session; then that step's worker ends it.
-    static void retire(std::shared_ptr<DeviceSession> session,
-                       std::unique_ptr<VideoWindow> window, int boundMs);
+    static void retire(std::shared_ptr<DeviceSession> session, std::unique_ptr<VideoWindow> window,
+                       int boundMs);
     static int remainingMs(const QDeadlineTimer& deadline);
 
 private:

@@ -183,13 +183,25 @@ TMPModes TMediaPlayer::PeekMode() const
     return m_device->isOpen() ? modeOf(m_device->state()) : mpNotReady;
 }
 
-int TMediaPlayer::PeekPosition() { return m_device->peekPosition(); }
+int TMediaPlayer::PeekPosition()
+{
+    return m_device->peekPosition();
+}
 
-int TMediaPlayer::PeekLength() const { return m_device->peekLength(); }
+int TMediaPlayer::PeekLength() const
+{
+    return m_device->peekLength();
+}
 
-bool TMediaPlayer::Seekable() const { return m_device->seekable(); }
+bool TMediaPlayer::Seekable() const
+{
+    return m_device->seekable();
+}
 
-const MediaTags& TMediaPlayer::Tags() const { return m_device->tags(); }
+const MediaTags& TMediaPlayer::Tags() const
+{
+    return m_device->tags();
+}
 
 int TMediaPlayer::Position()
 {
@@ -202,11 +214,20 @@ int TMediaPlayer::Length()
     return m_device->length();
 }
 
-int TMediaPlayer::Error() const { return m_device->resultCode(); }
+int TMediaPlayer::Error() const
+{
+    return m_device->resultCode();
+}
 
-QString TMediaPlayer::ErrorMessage() const { return m_device->resultText(); }
+QString TMediaPlayer::ErrorMessage() const
+{
+    return m_device->resultText();
+}
 
-int TMediaPlayer::DeviceID() const { return m_device->id(); }
+int TMediaPlayer::DeviceID() const
+{
+    return m_device->id();
+}
 
 void TMediaPlayer::setVolume(double volume)
 {
@@ -261,7 +282,7 @@ void TMediaPlayer::paintEvent(QPaintEvent*)
     for (int i = 0; i < visibleCount(); ++i) {
         const int value = valueAt(i);
         const bool down = m_input.isDown(i);
-        const auto look = !isEnabledButton(value)          ? playerbar::GlyphLook::Disabled
+        const auto look = !isEnabledButton(value)           ? playerbar::GlyphLook::Disabled
                           : (m_coloredButtons >> value) & 1 ? playerbar::GlyphLook::Coloured
                                                             : playerbar::GlyphLook::Plain;
         playerbar::paintButtonFace(painter, rectAt(i), down);
@@ -314,8 +335,7 @@ void TMediaPlayer::keyPressEvent(QKeyEvent* event)
         if (visibleCount() > 0 && isEnabledButton(valueAt(m_input.focus())))
             Click(FocusedButton());
         break;
-    default:
-        TControl::keyPressEvent(event);
+    default: TControl::keyPressEvent(event);
     }
 }
 
@@ -387,7 +407,7 @@ void TMediaPlayer::autoEnable()
         setEnabledButtons(kAutoClosed);
     else
         setEnabledButtons(m_device->state() == MciDevice::Mode::Playing ? kAutoPlaying
-                                                                         : kAutoStopped);
+                                                                        : kAutoStopped);
 }
 
 // Says what changed since the last time it spoke; a command that changed nothing says nothing.

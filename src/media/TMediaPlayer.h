@@ -18,8 +18,7 @@
 enum TMPBtnType { btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject };
 enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
 
-using TMPBtnClickEvent =
-    std::function<void(TObject* Sender, TMPBtnType Button, bool& DoDefault)>;
+using TMPBtnClickEvent = std::function<void(TObject* Sender, TMPBtnType Button, bool& DoDefault)>;
 
 class MciDevice;
 

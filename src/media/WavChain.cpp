@@ -62,8 +62,8 @@ QString WavChain::undecodableCodec(const WavHeader& header)
         header.coding == WavHeader::Coding::MuLaw || header.coding == WavHeader::Coding::ALaw)
         return {};
     char* rawName = nullptr;
-    CapsRef caps(gst_riff_create_audio_caps(guint16(header.formatTag), nullptr, nullptr,
-                                            nullptr, nullptr, &rawName, nullptr));
+    CapsRef caps(gst_riff_create_audio_caps(guint16(header.formatTag), nullptr, nullptr, nullptr,
+                                            nullptr, &rawName, nullptr));
     CharRef name(rawName);
     if (caps && decoderTakes(caps.get()))
         return {};

@@ -19,8 +19,8 @@ struct WavHeader {
     int bitsPerSample = 0;
     int blockAlign = 0;
     std::uint64_t dataOffset = 0; // the first byte of sound
-    std::uint64_t dataSize = 0; // as far as the file really holds it
-    bool dataSizeOdd = false; // the data chunk's own size field is odd
+    std::uint64_t dataSize = 0;   // as far as the file really holds it
+    bool dataSizeOdd = false;     // the data chunk's own size field is odd
     std::optional<std::uint64_t> factFrames;
 
     // False for a compressed format that this reader does not know and no "fact" count.

@@ -47,8 +47,7 @@ std::uint64_t WavSource::blockCount() const
 // Up to `bytes` from `at` within the data; nothing at the end of the file, and nothing with
 // an error posted on the bus when the read failed (EIO from a disk or a share): a file that
 // cannot be read is not a file that ended.
-GstBuffer* WavSource::read(GstAppSrc* appsrc, std::uint64_t at, gsize bytes,
-                           bool& failed) const
+GstBuffer* WavSource::read(GstAppSrc* appsrc, std::uint64_t at, gsize bytes, bool& failed) const
 {
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
     GstMapInfo map;
@@ -58,9 +57,9 @@ GstBuffer* WavSource::read(GstAppSrc* appsrc, std::uint64_t at, gsize bytes,
     gst_buffer_unmap(buffer, &map);
     failed = got < 0;
     if (failed)
-        GST_ELEMENT_ERROR(appsrc, RESOURCE, READ, (nullptr),
-                          ("reading at %" G_GUINT64_FORMAT ": %s", m_layout.dataOffset + at,
-                           g_strerror(cause)));
+        GST_ELEMENT_ERROR(
+            appsrc, RESOURCE, READ, (nullptr),
+            ("reading at %" G_GUINT64_FORMAT ": %s", m_layout.dataOffset + at, g_strerror(cause)));
     if (got <= 0) {
         gst_buffer_unref(buffer);
         return nullptr;
@@ -91,8 +90,7 @@ void WavSource::pushBlock(GstAppSrc* appsrc)
     const std::uint64_t block = m_next.load();
     const auto bytes = gsize(m_layout.blockAlign);
     bool failed = false;
-    GstBuffer* buffer = block < blockCount() ? read(appsrc, block * bytes, bytes, failed)
-                                             : nullptr;
+    GstBuffer* buffer = block < blockCount() ? read(appsrc, block * bytes, bytes, failed) : nullptr;
     if (buffer && gst_buffer_get_size(buffer) != bytes) { // cut short: no decodable sound
         gst_buffer_unref(buffer);
         buffer = nullptr;

@@ -31,8 +31,8 @@ QString fallbackpath()
     const QString name = QStringLiteral("Bazzo Gorble.wav");
     const QDir bin(QCoreApplication::applicationDirPath());
     const QString beside = bin.filePath(name);
-    const QString shared =
-        QDir::cleanPath(bin.filePath(QStringLiteral("../share/gorble-player/") + name));
+    const QString shared = QDir::cleanPath(
+        bin.filePath(QStringLiteral("../share/gorble-player/") + name));
     return QFileInfo::exists(beside) || !QFileInfo::exists(shared) ? beside : shared;
 }
 

@@ -35,9 +35,27 @@ void TForm1::opensong(int slot)
     letsopen(recentpaths[slot], MediaPlayer1);
 }
 
-void TForm1::Song1Click(TObject*) { opensong(0); }
-void TForm1::Song2Click(TObject*) { opensong(1); }
-void TForm1::Song3Click(TObject*) { opensong(2); }
-void TForm1::Song4Click(TObject*) { opensong(3); }
-void TForm1::Song5Click(TObject*) { opensong(4); }
-void TForm1::Song6Click(TObject*) { opensong(5); }
+void TForm1::Song1Click(TObject*)
+{
+    opensong(0);
+}
+void TForm1::Song2Click(TObject*)
+{
+    opensong(1);
+}
+void TForm1::Song3Click(TObject*)
+{
+    opensong(2);
+}
+void TForm1::Song4Click(TObject*)
+{
+    opensong(3);
+}
+void TForm1::Song5Click(TObject*)
+{
+    opensong(4);
+}
+void TForm1::Song6Click(TObject*)
+{
+    opensong(5);
+}

@@ -87,10 +87,9 @@ QString DisplayPlatform::cannotStart(const QByteArray& name, const Session& sess
     if (name == "xcb") {
         if (xServerAnswers())
             return {};
-        return session.display.isEmpty()
-                   ? QStringLiteral("no X display (DISPLAY is not set)")
-                   : QStringLiteral("the X display %1 does not answer")
-                         .arg(QString::fromLocal8Bit(session.display));
+        return session.display.isEmpty() ? QStringLiteral("no X display (DISPLAY is not set)")
+                                         : QStringLiteral("the X display %1 does not answer")
+                                               .arg(QString::fromLocal8Bit(session.display));
     }
     if (!name.startsWith("wayland"))
         return {};
@@ -108,8 +107,8 @@ QString DisplayPlatform::cannotStart(const QByteArray& name, const Session& sess
 bool DisplayPlatform::waylandPluginInstalled()
 {
     QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath)};
-    folders += qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(),
-                                                            Qt::SkipEmptyParts);
+    folders +=
+        qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
     for (const QString& folder : folders) {
         const QDir platforms(folder + QStringLiteral("/platforms"));
         if (!platforms.entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty())

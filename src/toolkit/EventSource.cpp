@@ -27,8 +27,8 @@ void checkHandler(QObject* target, int methodIndex, const QList<HandlerParameter
     for (int i = 0; fits && i < method.parameterCount(); ++i)
         fits = parameterFits(method, i, parameters.at(i));
     if (!fits) {
-        throw std::runtime_error("layout: handler " + method.methodSignature().toStdString()
-                                 + " does not fit the event");
+        throw std::runtime_error("layout: handler " + method.methodSignature().toStdString() +
+                                 " does not fit the event");
     }
 }
 

@@ -44,8 +44,8 @@ std::function<void(Args...)> methodHandler(QObject* target, int methodIndex)
 {
     checkHandler(target, methodIndex, {handlerParameter<Args>()...});
     return [target, methodIndex](Args... args) {
-        void* argv[] = {nullptr, const_cast<void*>(
-                                     static_cast<const void*>(std::addressof(args)))...};
+        void* argv[] = {nullptr,
+                        const_cast<void*>(static_cast<const void*>(std::addressof(args)))...};
         QMetaObject::metacall(target, QMetaObject::InvokeMetaMethod, methodIndex, argv);
     };
 }

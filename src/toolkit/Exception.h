@@ -7,7 +7,9 @@
 
 class Exception : public std::exception {
 public:
-    explicit Exception(QString message) : Message(std::move(message)), m_what(Message.toStdString()) {}
+    explicit Exception(QString message) : Message(std::move(message)), m_what(Message.toStdString())
+    {
+    }
     const char* what() const noexcept override { return m_what.c_str(); }
 
     QString Message;

@@ -30,9 +30,9 @@ QHash<QString, Factory>& registry()
 
 bool isReserved(const QString& key)
 {
-    return key == QLatin1String("class") || key == QLatin1String("name")
-           || key == QLatin1String("children") || key == QLatin1String("events")
-           || key == QLatin1String("Font");
+    return key == QLatin1String("class") || key == QLatin1String("name") ||
+           key == QLatin1String("children") || key == QLatin1String("events") ||
+           key == QLatin1String("Font");
 }
 
 QVariant propertyValue(const QMetaProperty& property, const QJsonValue& value)
@@ -104,7 +104,7 @@ void bindMember(TForm* form, QObject* component)
     const QMetaObject* meta = form->metaObject();
     const int index = meta->indexOfProperty(component->objectName().toLatin1().constData());
     if (index < meta->propertyOffset())
-        return;  // the window keeps no member for this component
+        return; // the window keeps no member for this component
     const QMetaProperty property = meta->property(index);
     const QMetaObject* wanted = property.metaType().metaObject();
     if (!wanted || !component->metaObject()->inherits(wanted))

@@ -30,8 +30,8 @@ bool blockedByModal(const QWidget* control)
 
 bool takesInputNow(const QWidget* control)
 {
-    return control && control->isVisible() && control->isEnabled() &&
-           insideItsWindow(control) && !blockedByModal(control);
+    return control && control->isVisible() && control->isEnabled() && insideItsWindow(control) &&
+           !blockedByModal(control);
 }
 
 } // namespace tk

@@ -66,8 +66,8 @@ void TApplication::showMainForm()
     // painted (no window system answering) holds nothing up for long.
     const QDeadlineTimer deadline(kFirstPaintWaitMs);
     while (!main->Painted() && !deadline.hasExpired() && !m_terminated) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
-                                        | QEventLoop::X11ExcludeTimers);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::X11ExcludeTimers);
         if (!main->Painted())
             QThread::msleep(1);
     }

@@ -12,8 +12,8 @@ void TBevel::paintBevel(QPainter& painter, const QRect& r, TBevelShape shape, TB
 {
     const QColor light = tk::toQColor(tk::clBtnHighlight);
     const QColor dark = tk::toQColor(tk::clBtnShadow);
-    const QColor first = style == bsRaised ? light : dark;   // top and left edges
-    const QColor second = style == bsRaised ? dark : light;  // bottom and right edges
+    const QColor first = style == bsRaised ? light : dark;  // top and left edges
+    const QColor second = style == bsRaised ? dark : light; // bottom and right edges
     const int w = r.width(), h = r.height();
     auto line = [&](const QColor& c, int x1, int y1, int x2, int y2) {
         painter.setPen(c);
@@ -29,10 +29,22 @@ void TBevel::paintBevel(QPainter& painter, const QRect& r, TBevelShape shape, TB
         break;
     // A line bevel is two lines, the top or left one in the first colour; a bevel one pixel
     // thick shows only the line that falls inside it.
-    case bsTopLine: line(first, 0, 0, w - 1, 0); line(second, 0, 1, w - 1, 1); break;
-    case bsBottomLine: line(first, 0, h - 2, w - 1, h - 2); line(second, 0, h - 1, w - 1, h - 1); break;
-    case bsLeftLine: line(first, 0, 0, 0, h - 1); line(second, 1, 0, 1, h - 1); break;
-    case bsRightLine: line(first, w - 2, 0, w - 2, h - 1); line(second, w - 1, 0, w - 1, h - 1); break;
+    case bsTopLine:
+        line(first, 0, 0, w - 1, 0);
+        line(second, 0, 1, w - 1, 1);
+        break;
+    case bsBottomLine:
+        line(first, 0, h - 2, w - 1, h - 2);
+        line(second, 0, h - 1, w - 1, h - 1);
+        break;
+    case bsLeftLine:
+        line(first, 0, 0, 0, h - 1);
+        line(second, 1, 0, 1, h - 1);
+        break;
+    case bsRightLine:
+        line(first, w - 2, 0, w - 2, h - 1);
+        line(second, w - 1, 0, w - 1, h - 1);
+        break;
     case bsSpacer: break;
     }
 }

@@ -13,7 +13,8 @@ namespace {
 QPixmap glyphPart(const QImage& sheet, int index, int count)
 {
     const int w = sheet.width() / count;
-    QImage part = sheet.copy(index * w, 0, w, sheet.height()).convertToFormat(QImage::Format_ARGB32);
+    QImage part =
+        sheet.copy(index * w, 0, w, sheet.height()).convertToFormat(QImage::Format_ARGB32);
     const QRgb transparent = sheet.pixel(0, sheet.height() - 1);
     for (int y = 0; y < part.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(part.scanLine(y));

@@ -30,4 +30,3 @@ void TButton::Click()
     }
     tk::fire(OnClick, this);
 }
-

@@ -22,7 +22,6 @@ public:
     TModalResult ModalResult = mrNone;
     bool Default = false;
 
-
 private:
     QPushButton* m_button;
 };

@@ -41,16 +41,28 @@ public:
     bool Enabled() const { return isEnabled(); }
     void setEnabled_(bool v) { setEnabled(v); }
     TColor Color() const { return m_color; }
-    virtual void setColor(TColor c) { m_color = c; update(); }
+    virtual void setColor(TColor c)
+    {
+        m_color = c;
+        update();
+    }
     QString Caption() const { return m_caption; }
-    virtual void setCaption(const QString& c) { m_caption = c; update(); }
+    virtual void setCaption(const QString& c)
+    {
+        m_caption = c;
+        update();
+    }
     bool TabStop() const { return m_tabStop; }
     void setTabStop(bool v);
 
     // The layout's font: family stand-in, Height (negative: pixel size), style, colour.
     void setFontSpec(const QString& name, int height, bool bold, bool italic, TColor color);
     TColor FontColor() const { return m_fontColor; }
-    void setFontColor(TColor c) { m_fontColor = c; update(); }
+    void setFontColor(TColor c)
+    {
+        m_fontColor = c;
+        update();
+    }
 
     int Tag = 0;
     int TabOrder = -1;

@@ -6,18 +6,18 @@
 #include "TButton.h"
 #include "X11Hints.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QEventLoop>
-#include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
-#include <QPointer>
-#include <QVariant>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
+#include <QVariant>
 
 TForm::TForm()
 {

@@ -21,8 +21,7 @@ QImage TImageList::frame(int index) const
     const int perRow = m_sheet.width() / m_width;
     if (perRow <= 0)
         return {};
-    return m_sheet.copy((index % perRow) * m_width, (index / perRow) * m_height, m_width,
-                        m_height);
+    return m_sheet.copy((index % perRow) * m_width, (index / perRow) * m_height, m_width, m_height);
 }
 
 void TImageList::Draw(TCanvas* canvas, int x, int y, int index) const

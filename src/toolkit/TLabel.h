@@ -23,5 +23,5 @@ private:
     TAlignment m_alignment = taLeftJustify;
     bool m_wordWrap = false;
     bool m_transparent = false;
-    bool m_autoSize = false;  // layouts fix every label's size; kept for the layout's sake
+    bool m_autoSize = false; // layouts fix every label's size; kept for the layout's sake
 };

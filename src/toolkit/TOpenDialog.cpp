@@ -4,9 +4,9 @@
 
 #include <QComboBox>
 #include <QFileDialog>
-#include <QScopeGuard>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QScopeGuard>
 
 TOpenDialog::TOpenDialog(QObject* owner) : TComponent(owner) {}
 
@@ -72,9 +72,8 @@ void TOpenDialog::setUpFilters(QFileDialog& dialog) const
     if (!labels.isEmpty())
         dialog.selectNameFilter(labels[index]);
     // The dialog applies its own reading of a label first; ours follows it.
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [this, &dialog, combo] {
-        applyFilter(dialog, combo ? combo->currentIndex() : 0);
-    });
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [this, &dialog, combo] { applyFilter(dialog, combo ? combo->currentIndex() : 0); });
     applyFilter(dialog, index);
 }
 

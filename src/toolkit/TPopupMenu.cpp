@@ -67,8 +67,7 @@ bool TPopupMenu::eventFilter(QObject* watched, QEvent* event)
             return clickInMenu(event->type(),
                                static_cast<QMouseEvent*>(event)->position().toPoint());
         break;
-    default:
-        break;
+    default: break;
     }
     return TComponent::eventFilter(watched, event);
 }

@@ -19,7 +19,11 @@ public:
     explicit TShape(QWidget* parent = nullptr);
 
     TColor BrushColor() const { return m_brushColor; }
-    void setBrushColor(TColor c) { m_brushColor = c; update(); }
+    void setBrushColor(TColor c)
+    {
+        m_brushColor = c;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -12,7 +12,10 @@ TTimer::TTimer(QObject* owner) : TComponent(owner)
     restart();
 }
 
-TTimer::~TTimer() { leaveGrid(); }
+TTimer::~TTimer()
+{
+    leaveGrid();
+}
 
 void TTimer::setInterval(int ms)
 {
@@ -31,9 +34,15 @@ int TTimer::effectiveInterval() const
     return std::max(m_interval, kMinimumInterval);
 }
 
-bool TTimer::isRunning() const { return m_grid && m_grid->isRunning(m_handle); }
+bool TTimer::isRunning() const
+{
+    return m_grid && m_grid->isRunning(m_handle);
+}
 
-qint64 TTimer::remainingMs() const { return m_grid ? m_grid->remainingMs(m_handle) : -1; }
+qint64 TTimer::remainingMs() const
+{
+    return m_grid ? m_grid->remainingMs(m_handle) : -1;
+}
 
 void TTimer::tick()
 {

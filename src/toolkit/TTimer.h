@@ -9,7 +9,6 @@
 
 #include <QPointer>
 
-
 class TTimer : public TComponent {
     Q_OBJECT
     Q_PROPERTY(int Interval READ Interval WRITE setInterval)

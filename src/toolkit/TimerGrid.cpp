@@ -16,9 +16,15 @@ TimerGrid::Clock steadyClock()
     return [clock] { return clock->elapsed(); };
 }
 
-qint64 floorToGrain(qint64 ms) { return ms / TimerGrid::kGrainMs * TimerGrid::kGrainMs; }
+qint64 floorToGrain(qint64 ms)
+{
+    return ms / TimerGrid::kGrainMs * TimerGrid::kGrainMs;
+}
 
-qint64 ceilToGrain(qint64 ms) { return floorToGrain(ms + TimerGrid::kGrainMs - 1); }
+qint64 ceilToGrain(qint64 ms)
+{
+    return floorToGrain(ms + TimerGrid::kGrainMs - 1);
+}
 
 } // namespace
 
@@ -30,7 +36,10 @@ TimerGrid::TimerGrid(Clock clock, QObject* parent)
 
 TimerGrid::~TimerGrid() = default;
 
-qint64 TimerGrid::nowMs() const { return m_clock() - m_originMs; }
+qint64 TimerGrid::nowMs() const
+{
+    return m_clock() - m_originMs;
+}
 
 TimerGrid::Entry* TimerGrid::find(Handle handle)
 {
@@ -62,7 +71,10 @@ void TimerGrid::stop(Handle handle)
     rearm();
 }
 
-bool TimerGrid::isRunning(Handle handle) const { return find(handle) != nullptr; }
+bool TimerGrid::isRunning(Handle handle) const
+{
+    return find(handle) != nullptr;
+}
 
 qint64 TimerGrid::remainingMs(Handle handle) const
 {

@@ -40,8 +40,8 @@ public:
         // The label that the shape covers gives the link its words.
         const QRect area = widget()->geometry();
         for (const TLabel* label : widget()->parentWidget()->findChildren<TLabel*>()) {
-            if (label->parentWidget() == widget()->parentWidget()
-                && area.contains(label->geometry().center()))
+            if (label->parentWidget() == widget()->parentWidget() &&
+                area.contains(label->geometry().center()))
                 return label->Caption();
         }
         return widget()->accessibleName();
@@ -55,8 +55,7 @@ public:
         // As a mouse press: nothing while the link is out of reach (below a folded window's
         // edge, or behind a modal window).
         if (name == pressAction() && tk::takesInputNow(shape))
-            tk::fire(shape->OnMouseDown, shape, mbLeft, 0, shape->width() / 2,
-                     shape->height() / 2);
+            tk::fire(shape->OnMouseDown, shape, mbLeft, 0, shape->width() / 2, shape->height() / 2);
     }
 };
 

@@ -47,7 +47,7 @@ QFont makeFont(const QString& name, int height, bool bold, bool italic)
     if (height < 0)
         font.setPixelSize(-height);
     else if (height > 0)
-        font.setPixelSize(height * 3 / 4);  // cell height: roughly the character height
+        font.setPixelSize(height * 3 / 4); // cell height: roughly the character height
     // "Small Fonts" is a narrow face for tiny captions: a condensed, slightly smaller stand-in
     // keeps captions such as "gorble >>" inside their labels.
     if (name == QLatin1String("Small Fonts")) {

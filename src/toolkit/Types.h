@@ -31,7 +31,8 @@ QString fontFamilyFor(const QString& layoutName);
 } // namespace tk
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
-using TShiftState = int; // bits: ssShift 1, ssAlt 2, ssCtrl 4, ssLeft 8, ssRight 16, ssMiddle 32, ssDouble 64
+using TShiftState =
+    int; // bits: ssShift 1, ssAlt 2, ssCtrl 4, ssLeft 8, ssRight 16, ssMiddle 32, ssDouble 64
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
 using TModalResult = int;

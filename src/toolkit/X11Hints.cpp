@@ -29,8 +29,7 @@ using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 xcb_connection_t* connection()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                        : nullptr;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
 
@@ -47,7 +46,7 @@ xcb_window_t rootOf(xcb_connection_t* c)
 }
 
 XcbReply<xcb_get_property_reply_t> property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop,
-                                           xcb_atom_t type)
+                                            xcb_atom_t type)
 {
     return XcbReply<xcb_get_property_reply_t>(
         xcb_get_property_reply(c, xcb_get_property(c, 0, w, prop, type, 0, 1024), nullptr));
@@ -55,8 +54,7 @@ XcbReply<xcb_get_property_reply_t> property(xcb_connection_t* c, xcb_window_t w,
 
 bool windowManagerRuns(xcb_connection_t* c)
 {
-    const auto reply = property(c, rootOf(c), atom(c, "_NET_SUPPORTING_WM_CHECK"),
-                                XCB_ATOM_WINDOW);
+    const auto reply = property(c, rootOf(c), atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
     return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4;
 }
 
@@ -169,7 +167,6 @@ void X11Hints::setMotifHints(QWidget* window, unsigned functions, unsigned decor
     constexpr uint32_t kFunctionsAndDecorations = 1 | 2;
     const std::array<uint32_t, 5> hints{kFunctionsAndDecorations, functions, decorations, 0, 0};
     const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, motif, motif, 32, hints.size(),
-                        hints.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, motif, motif, 32, hints.size(), hints.data());
     xcb_flush(c);
 }

@@ -15,10 +15,21 @@ class QWidget;
 class X11Hints {
 public:
     // The _MOTIF_WM_HINTS bits this program asks for.
-    enum Function { FuncResize = 2, FuncMove = 4, FuncMinimize = 8, FuncMaximize = 16,
-                    FuncClose = 32 };
-    enum Decoration { DecorBorder = 2, DecorResizeHandle = 4, DecorTitle = 8, DecorMenu = 16,
-                      DecorMinimize = 32, DecorMaximize = 64 };
+    enum Function {
+        FuncResize = 2,
+        FuncMove = 4,
+        FuncMinimize = 8,
+        FuncMaximize = 16,
+        FuncClose = 32
+    };
+    enum Decoration {
+        DecorBorder = 2,
+        DecorResizeHandle = 4,
+        DecorTitle = 8,
+        DecorMenu = 16,
+        DecorMinimize = 32,
+        DecorMaximize = 64
+    };
 
     // True when the application runs on X11 with a connection to the server.
     static bool available();

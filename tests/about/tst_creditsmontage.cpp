@@ -16,9 +16,9 @@ void runActive(CreditsMontage& montage, MessageRows& rows, int ticks)
 
 bool creditsShown(const MessageRows& rows)
 {
-    return rows.rowtext[10] == CreditsMontage::authorText()
-        && rows.rowtext[12] == CreditsMontage::contactText()
-        && rows.rowtext[14] == CreditsMontage::versionText();
+    return rows.rowtext[10] == CreditsMontage::authorText() &&
+           rows.rowtext[12] == CreditsMontage::contactText() &&
+           rows.rowtext[14] == CreditsMontage::versionText();
 }
 
 bool otherRowsBlank(const MessageRows& rows)

@@ -136,10 +136,10 @@ private Q_SLOTS:
         RainRenderer renderer(*m_atlas);
         renderer.render(scene->field, scene->rows);
         QCOMPARE(brightestIn(renderer, QRect(0, 0, 325, 175)), 255);
-        QCOMPARE(brightestIn(renderer, QRect(0, 0, 325, 48)), 0);   // rows 1..5 blank
-        QCOMPARE(brightestIn(renderer, QRect(0, 60, 25, 12)), 0);   // title's leading spaces
+        QCOMPARE(brightestIn(renderer, QRect(0, 0, 325, 48)), 0);    // rows 1..5 blank
+        QCOMPARE(brightestIn(renderer, QRect(0, 60, 25, 12)), 0);    // title's leading spaces
         QVERIFY(brightestIn(renderer, QRect(31, 60, 8, 12)) >= 250); // its M at column 5
-        QCOMPARE(brightestIn(renderer, QRect(0, 96, 199, 10)), 0);  // author row's spaces
+        QCOMPARE(brightestIn(renderer, QRect(0, 96, 199, 10)), 0);   // author row's spaces
     }
 
     void laterRendersForgetEarlierOnes()
@@ -183,9 +183,13 @@ private Q_SLOTS:
         // whole cell, through the fast renderer and through plain text draws alike.
         for (int code = 32; code < 256; ++code) {
             const QRect box = m_atlas->glyph(quint8(code)).box;
-            QVERIFY2(box.isEmpty() || QRect(0, 0, 8, 12).contains(box), qPrintable(
-                QStringLiteral("code %1: box %2,%3 %4x%5").arg(code).arg(box.x()).arg(box.y())
-                    .arg(box.width()).arg(box.height())));
+            QVERIFY2(box.isEmpty() || QRect(0, 0, 8, 12).contains(box),
+                     qPrintable(QStringLiteral("code %1: box %2,%3 %4x%5")
+                                    .arg(code)
+                                    .arg(box.x())
+                                    .arg(box.y())
+                                    .arg(box.width())
+                                    .arg(box.height())));
         }
         QFETCH(int, code);
         int lowest = -1;

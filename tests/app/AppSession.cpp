@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 namespace apptest {
 
 AppSession::AppSession()

@@ -141,8 +141,8 @@ void TestButtons::buttonsWithNothingOpen()
     QCOMPARE(player()->EnabledButtons(), 449); // the rewind refused before back went
     player()->Click(btPlay);
     QCOMPARE(player()->EnabledButtons(), 388);
-    QCOMPARE(m_recorder->windows(), QStringList({"TForm5", "TForm5", "QMessageBox",
-                                                 "QMessageBox", "QMessageBox"}));
+    QCOMPARE(m_recorder->windows(),
+             QStringList({"TForm5", "TForm5", "QMessageBox", "QMessageBox", "QMessageBox"}));
     for (int i = 2; i < 5; ++i)
         QCOMPARE(m_recorder->showings()[i].text, refusal);
     QVERIFY(!Application->Terminated());

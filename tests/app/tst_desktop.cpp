@@ -30,8 +30,7 @@ xcb_connection_t* connection()
 xcb_atom_t atom(const char* name)
 {
     xcb_connection_t* c = connection();
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name),
-                                        nullptr);
+    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
     const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return a;
@@ -41,8 +40,7 @@ QList<quint32> cardinals(const QWidget* w, const char* property, xcb_atom_t type
 {
     xcb_connection_t* c = connection();
     auto* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, xcb_window_t(w->winId()), atom(property), type, 0, 64),
-        nullptr);
+        c, xcb_get_property(c, 0, xcb_window_t(w->winId()), atom(property), type, 0, 64), nullptr);
     QList<quint32> values;
     if (reply && reply->format == 32) {
         const auto* v = static_cast<const quint32*>(xcb_get_property_value(reply));
@@ -147,11 +145,13 @@ void TestDesktop::criticalWindowClosedByTheWindowManagerEndsTheProgram()
     QVERIFY(!seen.allowed.contains(atom("_NET_WM_ACTION_MAXIMIZE_HORZ")));
     // Its frame is centred on the screen.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QVERIFY2(std::abs(seen.frame.center().x() - screen.center().x()) <= 1
-                 && std::abs(seen.frame.center().y() - screen.center().y()) <= 1,
+    QVERIFY2(std::abs(seen.frame.center().x() - screen.center().x()) <= 1 &&
+                 std::abs(seen.frame.center().y() - screen.center().y()) <= 1,
              qPrintable(QStringLiteral("frame %1,%2 %3x%4")
-                            .arg(seen.frame.x()).arg(seen.frame.y())
-                            .arg(seen.frame.width()).arg(seen.frame.height())));
+                            .arg(seen.frame.x())
+                            .arg(seen.frame.y())
+                            .arg(seen.frame.width())
+                            .arg(seen.frame.height())));
 }
 
 void TestDesktop::errorWindowClosedByTheWindowManagerIsCancel()

@@ -69,16 +69,16 @@ void TestErrors::errorWindowText_data()
     QTest::newRow("init failure replaced") << 900 << kInitText << kVirusText;
     QTest::newRow("file not found replaced") << 900 << kNotFoundText << kMissingText;
     QTest::newRow("init failure, other case") << 900 << kInitText.toLower() << kInitText.toLower();
-    QTest::newRow("init failure, no full stop") << 900 << kInitText.chopped(1)
-                                                << kInitText.chopped(1);
+    QTest::newRow("init failure, no full stop")
+        << 900 << kInitText.chopped(1) << kInitText.chopped(1);
     QTest::newRow("not found, one blank") << 900 << oneBlank << oneBlank;
-    QTest::newRow("not found, other case") << 900 << kNotFoundText.toUpper()
-                                           << kNotFoundText.toUpper();
-    QTest::newRow("not found, trailing blank") << 900 << kNotFoundText + QLatin1Char(' ')
-                                               << kNotFoundText + QLatin1Char(' ');
+    QTest::newRow("not found, other case")
+        << 900 << kNotFoundText.toUpper() << kNotFoundText.toUpper();
+    QTest::newRow("not found, trailing blank")
+        << 900 << kNotFoundText + QLatin1Char(' ') << kNotFoundText + QLatin1Char(' ');
     QTest::newRow("any other text") << 900 << other << other;
-    QTest::newRow("code without a text") << 4711 << QString()
-                                         << QStringLiteral("Unknown error code");
+    QTest::newRow("code without a text")
+        << 4711 << QString() << QStringLiteral("Unknown error code");
 }
 
 // The device's text comes from a failed open, as the opening flow meets it.

@@ -31,7 +31,10 @@ bool showsFrame(int index)
            shown == Form1->ImageList1->frame(index).convertToFormat(QImage::Format_RGB32);
 }
 
-void mascotLink() { Form1->CLICKgorble(nullptr, mbLeft, {}, 0, 0); }
+void mascotLink()
+{
+    Form1->CLICKgorble(nullptr, mbLeft, {}, 0, 0);
+}
 
 } // namespace
 
@@ -64,9 +67,8 @@ void TestMascot::ticksBeforeStartupCopyFrameZero()
 void TestMascot::runUpThenDanceLoop()
 {
     m_session->startup();
-    const QList<int> expected{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 14,
-                              13, 12, 11, 10, 9,  10, 11, 12, 13, 14, 15, 14, 13, 12, 11, 10,
-                              9,  10};
+    const QList<int> expected{1,  2,  3,  4, 5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 14, 13,
+                              12, 11, 10, 9, 10, 11, 12, 13, 14, 15, 14, 13, 12, 11, 10, 9,  10};
     QCOMPARE(ticks(int(expected.size())), expected);
     QVERIFY(showsFrame(10));
     // The frames stay at the picture's size: each copy fills it exactly.

@@ -8,10 +8,10 @@
 #include "main_window/Unit1.h"
 #include "toolkit/TApplication.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QComboBox>
 #include <QTest>
 
 #include <memory>
@@ -285,12 +285,24 @@ void TestOpening::nameAndExtensionOfTheOpenedFile_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("ext");
-    QTest::newRow("lower case") << "tone.wav" << "tone.wav" << ".wav";
-    QTest::newRow("upper case kept") << "Tone.WAV" << "Tone.WAV" << ".WAV";
-    QTest::newRow("last dot counts") << "tone.mid.wav" << "tone.mid.wav" << ".wav";
-    QTest::newRow("dot in the folder only") << "take.2/tone" << "tone" << "";
-    QTest::newRow("name of a dot and a word") << "take.2/.wav" << ".wav" << ".wav";
-    QTest::newRow("blanks kept") << "my song .wav" << "my song .wav" << ".wav";
+    QTest::newRow("lower case") << "tone.wav"
+                                << "tone.wav"
+                                << ".wav";
+    QTest::newRow("upper case kept") << "Tone.WAV"
+                                     << "Tone.WAV"
+                                     << ".WAV";
+    QTest::newRow("last dot counts") << "tone.mid.wav"
+                                     << "tone.mid.wav"
+                                     << ".wav";
+    QTest::newRow("dot in the folder only") << "take.2/tone"
+                                            << "tone"
+                                            << "";
+    QTest::newRow("name of a dot and a word") << "take.2/.wav"
+                                              << ".wav"
+                                              << ".wav";
+    QTest::newRow("blanks kept") << "my song .wav"
+                                 << "my song .wav"
+                                 << ".wav";
 }
 
 // Opened from a stored path, any file is titled by its name, and its extension is kept.

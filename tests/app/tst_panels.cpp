@@ -34,8 +34,14 @@ private:
     QList<QSize> m_sizes;
 };
 
-void record() { Form1->MediaPlayer1->Click(btRecord); }
-void mascotLink() { Form1->CLICKgorble(nullptr, mbLeft, {}, 10, 5); }
+void record()
+{
+    Form1->MediaPlayer1->Click(btRecord);
+}
+void mascotLink()
+{
+    Form1->CLICKgorble(nullptr, mbLeft, {}, 10, 5);
+}
 
 } // namespace
 
@@ -98,8 +104,8 @@ void TestPanels::recordFromWidened()
     QCOMPARE(Form1->Tag, 2);
     QCOMPARE(QSize(Form1->ClientWidth(), Form1->ClientHeight()), QSize(350, 79));
     record();
-    QCOMPARE(m_log->take(), QList<QSize>({{350, 71}, {323, 71}, {323, 62}, {297, 62}, {297, 51},
-                                          {271, 51}}));
+    QCOMPARE(m_log->take(),
+             QList<QSize>({{350, 71}, {323, 71}, {323, 62}, {297, 62}, {297, 51}, {271, 51}}));
     QCOMPARE(Form1->Tag, 0);
     record();
     QCOMPARE(m_log->take(), QList<QSize>({{271, 61}, {271, 70}, {271, 79}}));

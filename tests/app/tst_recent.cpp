@@ -138,8 +138,7 @@ void TestRecent::reopeningDoesNotReorder()
     QCOMPARE(Form1->PopupMenu1->Tag, 2);
     QCOMPARE(recentpaths[0], first);
     QCOMPARE(recentpaths[1], second);
-    QCOMPARE(captions().mid(0, 3),
-             QStringList({"first.mid.wav", "second.wav", placeholder(2)}));
+    QCOMPARE(captions().mid(0, 3), QStringList({"first.mid.wav", "second.wav", placeholder(2)}));
     QVERIFY(openedok);
 }
 

@@ -37,8 +37,8 @@ void TestStartup::windowsInCreationOrder()
     QStringList classes;
     for (const TForm* form : Application->forms())
         classes << QString::fromLatin1(form->metaObject()->className());
-    QCOMPARE(classes, QStringList({"TForm1", "TForm3", "TForm2", "TForm4", "TForm5", "TForm6",
-                                   "TForm7"}));
+    QCOMPARE(classes,
+             QStringList({"TForm1", "TForm3", "TForm2", "TForm4", "TForm5", "TForm6", "TForm7"}));
     QCOMPARE(Application->MainForm(), static_cast<TForm*>(Form1));
     QCOMPARE(Application->Title(), kTitle);
     // Only the main window is on screen once the run loop has started.

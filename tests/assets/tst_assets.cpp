@@ -9,8 +9,7 @@
 #include <QSet>
 #include <QTest>
 
-class TestAssets : public QObject
-{
+class TestAssets : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -28,7 +27,7 @@ void TestAssets::pictures_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("maxColours");  // 0: true colour
+    QTest::addColumn<int>("maxColours"); // 0: true colour
     QTest::newRow("splash") << QString(GorbleAssets::splash) << QSize(568, 375) << 256;
     QTest::newRow("icon") << QString(GorbleAssets::icon) << QSize(32, 32) << 16;
     QTest::newRow("error") << QString(GorbleAssets::error) << QSize(401, 300) << 0;
@@ -100,8 +99,8 @@ void TestAssets::mascotFrames()
                 if (sheet.pixel(x, y) == background)
                     continue;
                 ++figure;
-                edge |= x == frame.left() || x == frame.right() || y == frame.top()
-                    || y == frame.bottom();
+                edge |= x == frame.left() || x == frame.right() || y == frame.top() ||
+                        y == frame.bottom();
             }
         }
         if (cell < GorbleAssets::mascotFrameCount) {
@@ -160,8 +159,8 @@ void TestAssets::fallbackSound()
     QCOMPARE(bytes.mid(8, 8), QByteArray("WAVEfmt "));
     auto u16 = [&](int at) { return quint16(uchar(bytes[at]) | uchar(bytes[at + 1]) << 8); };
     auto u32 = [&](int at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
-    QCOMPARE(u16(20), quint16(1));   // PCM
-    QCOMPARE(u16(34), quint16(16));  // bits per sample
+    QCOMPARE(u16(20), quint16(1));  // PCM
+    QCOMPARE(u16(34), quint16(16)); // bits per sample
     const double seconds = double(u32(40)) / u32(28);
     QVERIFY(seconds >= 2.0 && seconds <= 4.0);
 }

@@ -56,8 +56,7 @@ QDBusMessage MprisClient::call(const QString& method, const QVariantList& args,
 
 QVariant MprisClient::property(const QString& name, const QString& interface)
 {
-    const QDBusMessage reply =
-        call(QStringLiteral("Get"), {interface, name}, kProperties);
+    const QDBusMessage reply = call(QStringLiteral("Get"), {interface, name}, kProperties);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
     return unwrap(reply.arguments().first());

@@ -15,8 +15,8 @@ QString ffmpeg(const QStringList& args)
 {
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error",
-                                                     "-nostdin", "-y"} + args);
+    tool.start(QStringLiteral("ffmpeg"),
+               QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
     if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit ||
         tool.exitCode() != 0)
         return QStringLiteral("ffmpeg: ") + QString::fromLocal8Bit(tool.readAll());
@@ -53,12 +53,13 @@ QStringList recipe(Tagged kind, const QString& cover, const QString& path)
     switch (kind) {
     case Tagged::Id3v2Mp3:
     case Tagged::BrokenPictureMp3:
-        return withCover + QStringList{"-c:a", "libmp3lame", "-c:v", "copy", "-id3v2_version",
-                                       "3", "-metadata:s:v", "comment=Cover (front)"} +
+        return withCover + QStringList{"-c:a",          "libmp3lame",           "-c:v",
+                                       "copy",          "-id3v2_version",       "3",
+                                       "-metadata:s:v", "comment=Cover (front)"} +
                tags() + QStringList{path};
     case Tagged::CovrM4a:
-        return withCover + QStringList{"-c:a", "aac", "-c:v", "copy", "-disposition:v",
-                                       "attached_pic", "-f", "ipod"} +
+        return withCover + QStringList{"-c:a",           "aac",          "-c:v", "copy",
+                                       "-disposition:v", "attached_pic", "-f",   "ipod"} +
                tags() + QStringList{path};
     case Tagged::QuickTimeMov:
         return tone + QStringList{"-c:a", "aac", "-f", "mov"} + tags() + QStringList{path};

@@ -13,10 +13,10 @@ inline const QString kTagArtist = QStringLiteral("The Gorble Band");
 inline const QString kTagAlbum = QStringLiteral("Songs of Bazzo");
 
 enum class Tagged {
-    Id3v2Mp3, // ID3v2.3 text frames and an APIC frame
-    CovrM4a, // MP4 (M4A) metadata with a covr atom
-    QuickTimeMov, // QuickTime user data (ffmpeg writes no covr into a MOV)
-    AsfWma, // ASF content description (ffmpeg writes no picture into ASF)
+    Id3v2Mp3,         // ID3v2.3 text frames and an APIC frame
+    CovrM4a,          // MP4 (M4A) metadata with a covr atom
+    QuickTimeMov,     // QuickTime user data (ffmpeg writes no covr into a MOV)
+    AsfWma,           // ASF content description (ffmpeg writes no picture into ASF)
     BrokenPictureMp3, // as Id3v2Mp3, with the picture's bytes after its header spoilt
 };
 

@@ -4,8 +4,8 @@
 #include "AppSession.h"
 #include "ModalRecorder.h"
 
-#include "desktop/CommandLine.h"
 #include "app/DesktopLink.h"
+#include "desktop/CommandLine.h"
 #include "desktop/DesktopStart.h"
 #include "desktop/PlayerBridge.h"
 #include "main_window/TForm1.h"
@@ -105,8 +105,8 @@ void TestDesktopOpen::commandLineArgument_data()
         << QStringList{"gorble-player", "file:///m/my%20song%20%231.wav"} << "/m/my song #1.wav";
     QTest::addRow("file uri, localhost")
         << QStringList{"gorble-player", "file://localhost/m/a.wav"} << "/m/a.wav";
-    QTest::addRow("raw name with a hash") << QStringList{"gorble-player", "/m/#1.wav"}
-                                          << "/m/#1.wav";
+    QTest::addRow("raw name with a hash")
+        << QStringList{"gorble-player", "/m/#1.wav"} << "/m/#1.wav";
     // Not a local file: kept as given, so that it fails to open like any missing file.
     QTest::addRow("web uri") << QStringList{"gorble-player", "http://example.invalid/a.wav"}
                              << "http://example.invalid/a.wav";

@@ -183,8 +183,10 @@ void TestMpris::openUriOpensAndPlays()
     QCOMPARE(metadata.value("xesam:title").toString(), QStringLiteral("my song #1.wav"));
     const qlonglong length = metadata.value("mpris:length").toLongLong();
     QVERIFY2(qAbs(length - 5'000'000) < 50'000, qPrintable(QString::number(length)));
-    QVERIFY(metadata.value("mpris:trackid").value<QDBusObjectPath>().path().startsWith(
-        QStringLiteral("/org/gorble/player/track/")));
+    QVERIFY(metadata.value("mpris:trackid")
+                .value<QDBusObjectPath>()
+                .path()
+                .startsWith(QStringLiteral("/org/gorble/player/track/")));
 }
 
 // Each method against the enabled set and the device it leaves; Paused means stopped
@@ -201,8 +203,8 @@ void TestMpris::methodsPressTheirButtons()
         const char* status;
     };
     const Step steps[] = {
-        {"Pause", 449, false, "Paused"},    {"Play", 388, true, "Playing"},
-        {"Stop", 449, false, "Paused"},     {"Previous", 385, false, "Stopped"},
+        {"Pause", 449, false, "Paused"},     {"Play", 388, true, "Playing"},
+        {"Stop", 449, false, "Paused"},      {"Previous", 385, false, "Stopped"},
         {"PlayPause", 388, true, "Playing"}, {"PlayPause", 449, false, "Paused"},
         {"PlayPause", 388, true, "Playing"},
     };
@@ -215,8 +217,7 @@ void TestMpris::methodsPressTheirButtons()
         // There is a file to control, whichever button is enabled.
         QVERIFY(m_client->property("CanPlay").toBool());
         QVERIFY(m_client->property("CanPause").toBool());
-        QCOMPARE(m_client->property("CanGoPrevious").toBool(),
-                 bool(step.enabled & (1 << btBack)));
+        QCOMPARE(m_client->property("CanGoPrevious").toBool(), bool(step.enabled & (1 << btBack)));
         if (QLatin1String(step.method) == QLatin1String("Previous"))
             QCOMPARE(player()->Position(), 0);
     }
@@ -330,8 +331,8 @@ void TestMpris::volumeIsClampedAndKept()
 {
     QCOMPARE(m_client->property("Volume").toDouble(), 1.0);
     openAndPlay(m_session->wav(QStringLiteral("first.wav"), 2000));
-    const QList<std::pair<double, double>> cases = {{0.25, 0.25}, {3.0, 1.0}, {-2.0, 0.0},
-                                                    {0.5, 0.5}};
+    const QList<std::pair<double, double>> cases = {
+        {0.25, 0.25}, {3.0, 1.0}, {-2.0, 0.0}, {0.5, 0.5}};
     for (const auto& [asked, kept] : cases) {
         QCOMPARE(m_client->setProperty("Volume", asked).type(), QDBusMessage::ReplyMessage);
         QCOMPARE(player()->Volume(), kept);
@@ -412,9 +413,9 @@ void TestMpris::secondPlayerTakesAnInstanceName()
     QVERIFY(names->isServiceRegistered(instance));
 
     // Without a bus the service simply is not there.
-    MprisService none(&bridge, QDBusConnection::connectToBus(
-                                   QStringLiteral("unix:path=/nonexistent/bus"),
-                                   QStringLiteral("none")));
+    MprisService none(&bridge,
+                      QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                    QStringLiteral("none")));
     QVERIFY(!none.start());
     QVERIFY(none.busName().isEmpty());
 }

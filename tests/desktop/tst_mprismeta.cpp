@@ -132,15 +132,13 @@ void TestMprisMeta::tagsAndCover_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("tagged");
     QTest::addColumn<bool>("cover");
-    QTest::addRow("MP3, ID3v2 with APIC") << int(Tagged::Id3v2Mp3) << "tagged.mp3" << true
-                                          << true;
+    QTest::addRow("MP3, ID3v2 with APIC") << int(Tagged::Id3v2Mp3) << "tagged.mp3" << true << true;
     QTest::addRow("M4A, covr") << int(Tagged::CovrM4a) << "tagged.m4a" << true << true;
-    QTest::addRow("MOV, user data") << int(Tagged::QuickTimeMov) << "tagged.mov" << true
-                                    << false;
-    QTest::addRow("WMA, content description") << int(Tagged::AsfWma) << "tagged.wma" << true
-                                              << false;
-    QTest::addRow("MP3, APIC that does not decode") << int(Tagged::BrokenPictureMp3)
-                                                    << "spoilt.mp3" << true << false;
+    QTest::addRow("MOV, user data") << int(Tagged::QuickTimeMov) << "tagged.mov" << true << false;
+    QTest::addRow("WMA, content description")
+        << int(Tagged::AsfWma) << "tagged.wma" << true << false;
+    QTest::addRow("MP3, APIC that does not decode")
+        << int(Tagged::BrokenPictureMp3) << "spoilt.mp3" << true << false;
     QTest::addRow("WAV without tags") << -1 << "plain tone.wav" << false << false;
 }
 
@@ -259,8 +257,8 @@ void TestMprisMeta::seekAndSetPosition()
     QCOMPARE(player()->Mode(), mpStopped);
     QCOMPARE(player()->EnabledButtons(), 385); // as the open left it
     MprisClient::settle();
-    const QList<qlonglong> seeked =
-        expectedMs < 0 ? QList<qlonglong>() : QList<qlonglong>{qlonglong(expectedMs) * 1000};
+    const QList<qlonglong> seeked = expectedMs < 0 ? QList<qlonglong>()
+                                                   : QList<qlonglong>{qlonglong(expectedMs) * 1000};
     QCOMPARE(m_client->seeked, seeked);
 }
 

@@ -92,8 +92,8 @@ void addMisnamedFiles(QList<Case>& cases, const QDir& dir)
         const QString target = dir.filePath(QStringLiteral("is %1 really").arg(from.mid(1)) +
                                             QString::fromLatin1(pair.to));
         QFile::copy(dir.filePath(QStringLiteral("whole") + from), target);
-        cases.append({QStringLiteral("%1 named %2").arg(from, QString::fromLatin1(pair.to)),
-                      target, QString()});
+        cases.append({QStringLiteral("%1 named %2").arg(from, QString::fromLatin1(pair.to)), target,
+                      QString()});
     }
 }
 
@@ -145,8 +145,7 @@ QString longPath(const QDir& dir, const QString& name)
     QString path = dir.path();
     while (path.size() + 201 + name.size() + 1 < kLongPath)
         path += QLatin1Char('/') + QString(200, QLatin1Char('d'));
-    path += QLatin1Char('/') + QString(kLongPath - path.size() - name.size() - 1,
-                                       QLatin1Char('e'));
+    path += QLatin1Char('/') + QString(kLongPath - path.size() - name.size() - 1, QLatin1Char('e'));
     QDir().mkpath(path);
     return path + QLatin1Char('/') + name;
 }
@@ -162,12 +161,12 @@ void addOddPaths(QList<Case>& cases, const QDir& dir)
     cases.append({QStringLiteral("folder"), folder, QStringLiteral("folder")});
     const QString fifo = dir.filePath(QStringLiteral("fifo without writer.wav"));
     ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
-    cases.append({QStringLiteral("fifo without a writer"), fifo,
-                  QStringLiteral("not an ordinary file")});
+    cases.append(
+        {QStringLiteral("fifo without a writer"), fifo, QStringLiteral("not an ordinary file")});
     const QString device = dir.filePath(QStringLiteral("endless.mp3"));
     QFile::link(QStringLiteral("/dev/urandom"), device);
-    cases.append({QStringLiteral("link to /dev/urandom"), device,
-                  QStringLiteral("not an ordinary file")});
+    cases.append(
+        {QStringLiteral("link to /dev/urandom"), device, QStringLiteral("not an ordinary file")});
     const QString dangling = dir.filePath(QStringLiteral("dangling.wav"));
     QFile::link(dir.filePath(QStringLiteral("gone.wav")), dangling);
     cases.append({QStringLiteral("dangling link"), dangling, kNotFound});

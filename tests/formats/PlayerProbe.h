@@ -35,7 +35,7 @@ int settleThreads(int limit, int milliseconds);
 struct Trace {
     QList<int> positions;
     qint64 elapsedMs = 0;
-    bool ended = false; // the device left the playing mode by itself
+    bool ended = false;     // the device left the playing mode by itself
     bool backwards = false; // a position was smaller than the one before it
 };
 

@@ -149,7 +149,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("decoder");
         QTest::addColumn<QString>("words");
-        QTest::newRow("wma") << int(Kind::Wma) << "avdec_wmav2" << "Windows Media";
+        QTest::newRow("wma") << int(Kind::Wma) << "avdec_wmav2"
+                             << "Windows Media";
         QTest::newRow("mp3") << int(Kind::Mp3) << "mpg123audiodec,avdec_mp3,avdec_mp3float"
                              << "MPEG";
     }

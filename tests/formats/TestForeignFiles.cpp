@@ -108,8 +108,8 @@ private Q_SLOTS:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         const int length = player.Length();
         const double lengthError = 100.0 * (length - entry.ms) / entry.ms;
-        qInfo("%-32s open %4lld ms, length %7d ms, error %+.2f %%", qPrintable(entry.name),
-              openMs, length, lengthError);
+        qInfo("%-32s open %4lld ms, length %7d ms, error %+.2f %%", qPrintable(entry.name), openMs,
+              length, lengthError);
         QVERIFY2(std::abs(lengthError) <= kLengthTolerance, qPrintable(QString::number(length)));
 
         player.Play();

@@ -159,9 +159,10 @@ private Q_SLOTS:
         const QString song = m_dir.filePath(QStringLiteral("notes.mid"));
         const QString pcm = m_dir.filePath(QStringLiteral("notes.pcm"));
         QVERIFY(corpus::make(Kind::Mid, song, kMediaMs));
-        m_options.audioSink = QStringLiteral(
-            "audioconvert ! audio/x-raw,format=S16LE,channels=1 ! filesink location=%1")
-                                 .arg(pcm);
+        m_options.audioSink =
+            QStringLiteral(
+                "audioconvert ! audio/x-raw,format=S16LE,channels=1 ! filesink location=%1")
+                .arg(pcm);
         TMediaPlayer player;
         player.setDeviceOptions(m_options);
         const QString failure = probe::openFailure(player, song);

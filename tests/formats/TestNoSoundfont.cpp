@@ -35,8 +35,7 @@ private Q_SLOTS:
         player.setDeviceOptions(fixtures::silentSinks());
         const QString text = probe::openFailure(player, song);
         qInfo() << text;
-        QVERIFY2(text.contains(QStringLiteral("soundfont"), Qt::CaseInsensitive),
-                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("soundfont"), Qt::CaseInsensitive), qPrintable(text));
         QCOMPARE(player.ErrorMessage(), text);
         QCOMPARE(player.DeviceID(), 0);
 

@@ -66,8 +66,7 @@ QByteArray bigEndian16(const QList<int>& values)
 QByteArray opening(const QByteArray& type)
 {
     if (type == "pnot") // modified 0, version 0, the preview is PICT atom 1; then a wide atom
-        return atom("pnot", QByteArray(6, '\0') + "PICT" + bigEndian16({1})) +
-               atom("wide", {});
+        return atom("pnot", QByteArray(6, '\0') + "PICT" + bigEndian16({1})) + atom("wide", {});
     if (type == "PICT") // a version 1 picture: size, frame 160 x 120, version, end, padding
         return atom("PICT", bigEndian16({20, 0, 0, 120, 160}) + QByteArray("\x11\x01\xff", 3) +
                                 QByteArray(7, '\0'));
@@ -79,11 +78,27 @@ QString writeMovie(const QString& path)
 {
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f",
-                             "lavfi", "-i", "testsrc=s=160x120:r=15:d=1.5", "-f", "lavfi", "-i",
-                             "sine=f=440:r=22050:d=1.5", "-shortest", "-c:v", "mjpeg", "-c:a",
-                             "pcm_s16be", "-f", "mov", path});
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner",
+                                                       "-loglevel",
+                                                       "error",
+                                                       "-nostdin",
+                                                       "-y",
+                                                       "-f",
+                                                       "lavfi",
+                                                       "-i",
+                                                       "testsrc=s=160x120:r=15:d=1.5",
+                                                       "-f",
+                                                       "lavfi",
+                                                       "-i",
+                                                       "sine=f=440:r=22050:d=1.5",
+                                                       "-shortest",
+                                                       "-c:v",
+                                                       "mjpeg",
+                                                       "-c:a",
+                                                       "pcm_s16be",
+                                                       "-f",
+                                                       "mov",
+                                                       path});
     if (ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0)
         return {};
     return QStringLiteral("ffmpeg: ") + QString::fromLocal8Bit(ffmpeg.readAll());

@@ -26,8 +26,8 @@ constexpr int kOutputRate = 8000;
 QByteArray wavWithTag(int tag)
 {
     QByteArray bytes = QByteArray("RIFF\x2c\x01\x00\x00WAVEfmt \x10\x00\x00\x00", 20);
-    const char fmt[] = {char(tag & 0xFF), char(tag >> 8), 1, 0, 0x40, 0x1F, 0, 0,
-                        0x40, 0x1F, 0, 0, 1, 0, 8, 0};
+    const char fmt[] = {
+        char(tag & 0xFF), char(tag >> 8), 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0};
     bytes.append(fmt, sizeof fmt);
     bytes.append(QByteArray("data\x00\x01\x00\x00", 8));
     return bytes + QByteArray(256, '\x55');
@@ -44,10 +44,10 @@ class TestWavCodecs : public QObject {
     QString made(const QString& codec, int ms)
     {
         const QString name = QStringLiteral("codec-%1-%2ms.wav").arg(codec).arg(ms);
-        const QString recipe =
-            QStringLiteral("ffmpeg -f lavfi -i sine=f=440:r=8000:d=%1 -ac 1 -c:a %2 %3")
-                .arg(ms / 1000.0)
-                .arg(codec, QStringLiteral("%1"));
+        const QString recipe = QStringLiteral(
+                                   "ffmpeg -f lavfi -i sine=f=440:r=8000:d=%1 -ac 1 -c:a %2 %3")
+                                   .arg(ms / 1000.0)
+                                   .arg(codec, QStringLiteral("%1"));
         QString error;
         const QString path = foreign::fileFor({name, recipe, ms, false, true}, &error);
         if (path.isEmpty())
@@ -77,7 +77,8 @@ class TestWavCodecs : public QObject {
     {
         QTest::addColumn<QString>("codec");
         QTest::addColumn<int>("ms");
-        const QList<QPair<const char*, QString>> codecs{{"GSM 6.10", QStringLiteral("gsm_ms")},
+        const QList<QPair<const char*, QString>> codecs{
+            {"GSM 6.10", QStringLiteral("gsm_ms")},
             {"Microsoft ADPCM", QStringLiteral("adpcm_ms")},
             {"IMA ADPCM", QStringLiteral("adpcm_ima_wav")},
             {"A-law", QStringLiteral("pcm_alaw")}};
@@ -149,8 +150,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("named");
         QTest::newRow("GSM 6.10, decoder not installed")
             << QString() << QStringLiteral("gsmdec avdec_gsm_ms") << QStringLiteral("GSM");
-        QTest::newRow("a codec nobody knows") << QStringLiteral("0x1234") << QString()
-                                              << QStringLiteral("(WAV codec 0x1234)");
+        QTest::newRow("a codec nobody knows")
+            << QStringLiteral("0x1234") << QString() << QStringLiteral("(WAV codec 0x1234)");
     }
 
     void refusesACodecByName()

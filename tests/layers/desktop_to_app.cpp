@@ -1,3 +1,3 @@
 // Compiled as part of the desktop: must fail, the desktop cannot see the program's entry.
-#include "desktop/PlayerBridge.h"
 #include "app/Project1.h"
+#include "desktop/PlayerBridge.h"

@@ -1,3 +1,3 @@
 // Compiled as part of the media layer: must fail, the media layer cannot see the program.
-#include "media/TMediaPlayer.h"
 #include "main_window/TForm1.h"
+#include "media/TMediaPlayer.h"

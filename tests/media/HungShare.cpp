@@ -1,9 +1,9 @@
 #include "HungShare.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDeadlineTimer>
 #include <QSaveFile>
 #include <QThread>
 
@@ -44,9 +44,9 @@ bool HungShare::start()
     const QString root = m_dir.path();
     release();
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server.start(kPython, {script(), root + QStringLiteral("/source"),
-                             root + QStringLiteral("/mount"), root + QStringLiteral("/rules"),
-                             root + QStringLiteral("/log")});
+    m_server.start(kPython,
+                   {script(), root + QStringLiteral("/source"), root + QStringLiteral("/mount"),
+                    root + QStringLiteral("/rules"), root + QStringLiteral("/log")});
     QFile(sourcePath(QStringLiteral(".up"))).open(QIODevice::WriteOnly);
     const QDeadlineTimer up(10000);
     while (!QFileInfo::exists(sharedPath(QStringLiteral(".up")))) {

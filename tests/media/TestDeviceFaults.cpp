@@ -109,10 +109,10 @@ private Q_SLOTS:
         const quint32 core = GST_CORE_ERROR;
         QTest::newRow("sink cannot open its output")
             << resource << int(GST_RESOURCE_ERROR_OPEN_WRITE) << true << kInitFailed;
-        QTest::newRow("sink loses its server") << resource << int(GST_RESOURCE_ERROR_FAILED)
-                                               << true << kInitFailed;
-        QTest::newRow("sink state change fails") << core << int(GST_CORE_ERROR_STATE_CHANGE)
-                                                 << true << kInitFailed;
+        QTest::newRow("sink loses its server")
+            << resource << int(GST_RESOURCE_ERROR_FAILED) << true << kInitFailed;
+        QTest::newRow("sink state change fails")
+            << core << int(GST_CORE_ERROR_STATE_CHANGE) << true << kInitFailed;
         QTest::newRow("caps never agree at the sink")
             << stream << int(GST_STREAM_ERROR_FORMAT) << true << int(MciCode::Damaged);
         QTest::newRow("decoding fails at the sink")

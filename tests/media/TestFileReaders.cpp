@@ -40,9 +40,8 @@ QByteArray extensible(int subTag, int channels, int rate, int bits)
 {
     const int align = channels * bits / 8;
     QByteArray body = le(0xFFFE, 2) + le(quint32(channels), 2) + le(quint32(rate), 4) +
-                      le(quint32(rate * align), 4) + le(quint32(align), 2) +
-                      le(quint32(bits), 2) + le(22, 2) + le(quint32(bits), 2) + le(0x3F, 4) +
-                      le(quint32(subTag), 2) +
+                      le(quint32(rate * align), 4) + le(quint32(align), 2) + le(quint32(bits), 2) +
+                      le(22, 2) + le(quint32(bits), 2) + le(0x3F, 4) + le(quint32(subTag), 2) +
                       QByteArray("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
     return chunk("fmt ", body);
 }
@@ -87,7 +86,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<qint64>("fileSize"); // -1: the bytes are the whole file
-        QTest::addColumn<int>("coding"); // -1: not read
+        QTest::addColumn<int>("coding");      // -1: not read
         QTest::addColumn<int>("channels");
         QTest::addColumn<qint64>("dataOffset");
         QTest::addColumn<qint64>("dataSize");
@@ -100,8 +99,8 @@ private Q_SLOTS:
             << riff(u8 + chunk("data", odd)) << qint64(-1) << int(C::Pcm) << 1 << qint64(44)
             << qint64(11025) << true << qint64(1000);
         QTest::newRow("odd LIST chunk with pad before the data")
-            << riff(u8 + chunk("LIST", "INFOabc") + chunk("data", odd)) << qint64(-1)
-            << int(C::Pcm) << 1 << qint64(60) << qint64(11025) << true << qint64(1000);
+            << riff(u8 + chunk("LIST", "INFOabc") + chunk("data", odd)) << qint64(-1) << int(C::Pcm)
+            << 1 << qint64(60) << qint64(11025) << true << qint64(1000);
         QTest::newRow("extensible, float sub-format")
             << riff(extensible(3, 2, 48000, 32) + chunk("data", QByteArray(48000 * 8, 0)))
             << qint64(-1) << int(C::Float) << 2 << qint64(68) << qint64(384000) << false
@@ -112,9 +111,8 @@ private Q_SLOTS:
             << qint64(-1) << int(C::ImaAdpcm) << 1 << qint64(56) << qint64(2816) << false
             << qint64(499);
         QTest::newRow("GSM 6.10 without a fact chunk: 320 samples a 65-byte block, 75 blocks")
-            << riff(fmt(0x31, 1, 8000, 0, 65) + chunk("data", QByteArray(75 * 65, 0)))
-            << qint64(-1) << int(C::Gsm) << 1 << qint64(44) << qint64(4875) << true
-            << qint64(3000);
+            << riff(fmt(0x31, 1, 8000, 0, 65) + chunk("data", QByteArray(75 * 65, 0))) << qint64(-1)
+            << int(C::Gsm) << 1 << qint64(44) << qint64(4875) << true << qint64(3000);
         QTest::newRow("µ-law; data size left unset by a streaming writer")
             << riff(fmt(7, 1, 8000, 8, 1) + "data" + le(0xFFFFFFFF, 4) + QByteArray(8000, 0))
             << qint64(-1) << int(C::MuLaw) << 1 << qint64(44) << qint64(8000) << false
@@ -131,9 +129,9 @@ private Q_SLOTS:
             << qint64(0) << qint64(0) << false << qint64(0);
         QTest::newRow("no format chunk") << riff(chunk("data", odd)) << qint64(-1) << -1 << 0
                                          << qint64(0) << qint64(0) << false << qint64(0);
-        QTest::newRow("no channels") << riff(fmt(1, 0, 8000, 8, 1) + chunk("data", odd))
-                                     << qint64(-1) << -1 << 0 << qint64(0) << qint64(0) << false
-                                     << qint64(0);
+        QTest::newRow("no channels")
+            << riff(fmt(1, 0, 8000, 8, 1) + chunk("data", odd)) << qint64(-1) << -1 << 0
+            << qint64(0) << qint64(0) << false << qint64(0);
         QTest::newRow("not RIFF") << QByteArray("RIFX\0\0\0\0WAVE", 12) << qint64(-1) << -1 << 0
                                   << qint64(0) << qint64(0) << false << qint64(0);
     }
@@ -178,8 +176,7 @@ private Q_SLOTS:
         const std::optional<qint64> length = MpegAudioLength::of(whole);
         const qint64 read = bytesRead() - before;
         QVERIFY(length);
-        qInfo("%lld of %lld bytes read, length %lld ms", read, qint64(once.size()) * 60,
-              *length);
+        qInfo("%lld of %lld bytes read, length %lld ms", read, qint64(once.size()) * 60, *length);
         QVERIFY2(std::abs(*length - *tenSeconds * 60) <= *tenSeconds * 60 / 200,
                  qPrintable(QString::number(*length)));
         QVERIFY(read <= MpegAudioLength::kHeadBytes +

@@ -120,8 +120,8 @@ private Q_SLOTS:
         auto player = std::make_unique<TMediaPlayer>();
         player->setDeviceOptions(options);
         QString text;
-        const qint64 openMs =
-            timed("open", [&] { text = fixtures::openFailure(*player, m_share.sharedPath(name)); });
+        const qint64 openMs = timed(
+            "open", [&] { text = fixtures::openFailure(*player, m_share.sharedPath(name)); });
         QVERIFY2(openMs < options.openBoundMs + kMarginMs, qPrintable(QString::number(openMs)));
         QCOMPARE(player->Error(), kTimedOut);
         QVERIFY(text.contains(QStringLiteral("too long")));

@@ -13,8 +13,8 @@
 
 namespace {
 
-const QString kMissing =
-    QStringLiteral("Cannot find the specified file.  Make sure the path and filename are correct.");
+const QString kMissing = QStringLiteral(
+    "Cannot find the specified file.  Make sure the path and filename are correct.");
 const QString kInitFailed = QStringLiteral("A problem occurred in initializing MCI.");
 
 using fixtures::openFailure;
@@ -57,8 +57,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("words"); // a word of the text that names the cause
         QByteArray noise(8192, Qt::Uninitialized);
-        QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()),
-                                      noise.size() / 4);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
         fixtures::writeBytes(path("noise.wav"), noise);
         fixtures::writeBytes(path("empty.mp3"), {});
         QDir(m_dir.path()).mkdir(QStringLiteral("folder.wav"));

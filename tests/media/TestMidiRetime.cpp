@@ -40,9 +40,9 @@ QStringList midiEvents(const std::vector<std::uint8_t>& song)
     QStringList tracks;
     std::size_t at = 14;
     while (at + 8 <= song.size()) {
-        const std::size_t end = at + 8 + (std::size_t(song[at + 4]) << 24 |
-                                          std::size_t(song[at + 5]) << 16 |
-                                          std::size_t(song[at + 6]) << 8 | song[at + 7]);
+        const std::size_t end = at + 8 +
+                                (std::size_t(song[at + 4]) << 24 | std::size_t(song[at + 5]) << 16 |
+                                 std::size_t(song[at + 6]) << 8 | song[at + 7]);
         QStringList words;
         quint64 time = 0;
         for (at += 8; at < end;) {
@@ -96,15 +96,14 @@ private Q_SLOTS:
     void midiRetime_data()
     {
         QTest::addColumn<QByteArray>("song");
-        QTest::addColumn<QStringList>("tracks"); // empty: the song is left as it is
-        const QByteArray notes = QByteArray("\x00\x90\x3C\x40"      // on at 0
-                                            "\x83\x60\x3C\x00"      // running status, 480
-                                            "\x83\x60\xC0\x05",     // program change, 960
+        QTest::addColumn<QStringList>("tracks");                // empty: the song is left as it is
+        const QByteArray notes = QByteArray("\x00\x90\x3C\x40"  // on at 0
+                                            "\x83\x60\x3C\x00"  // running status, 480
+                                            "\x83\x60\xC0\x05", // program change, 960
                                             12);
         QTest::newRow("type 0, faster half-way")
-            << midiHeader(0, 1, 480) +
-                   midiTrack(notes + QByteArray("\x00", 1) + tempo(250000) +
-                             QByteArray("\x83\x60\x80\x3C\x00", 5) + kEnd)
+            << midiHeader(0, 1, 480) + midiTrack(notes + QByteArray("\x00", 1) + tempo(250000) +
+                                                 QByteArray("\x83\x60\x80\x3C\x00", 5) + kEnd)
             << QStringList{"0:ff 0:90 5000:90 10000:c0 12500:80 12500:ff"};
         // A length of three written in two bytes (80 03) still makes a tempo event.
         QTest::newRow("tempo length in two bytes")
@@ -114,8 +113,8 @@ private Q_SLOTS:
             << QStringList{"0:ff 0:90 5000:90 10000:c0 12500:80 12500:ff"};
         QTest::newRow("type 1, the conductor track times the others")
             << midiHeader(1, 2, 480) +
-                   midiTrack(QByteArray("\x00", 1) + tempo(500000) +
-                             QByteArray("\x87\x40", 2) + tempo(1000000) + kEnd) +
+                   midiTrack(QByteArray("\x00", 1) + tempo(500000) + QByteArray("\x87\x40", 2) +
+                             tempo(1000000) + kEnd) +
                    midiTrack(notes + QByteArray("\x87\x40\xF0\x02\x7E\xF7", 6) + kEnd)
             << QStringList{"0:ff 10000:ff", "0:90 5000:90 10000:c0 30000:f0 30000:ff"};
         QTest::newRow("first tempo after the start, no end marker")
@@ -123,10 +122,10 @@ private Q_SLOTS:
                    midiTrack(QByteArray("\x00\x90\x3C\x40\x83\x60", 6) + tempo(1000000) +
                              QByteArray("\x83\x60\x80\x3C\x00", 5))
             << QStringList{"0:ff 0:90 15000:80 15000:ff"};
-        QTest::newRow("one tempo at the start") << midiHeader(0, 1, 480) +
-                                                       midiTrack(QByteArray("\x00", 1) +
-                                                                 tempo(400000) + notes + kEnd)
-                                                << QStringList();
+        QTest::newRow("one tempo at the start")
+            << midiHeader(0, 1, 480) +
+                   midiTrack(QByteArray("\x00", 1) + tempo(400000) + notes + kEnd)
+            << QStringList();
         QTest::newRow("the same tempo again")
             << midiHeader(0, 1, 480) +
                    midiTrack(notes + QByteArray("\x00", 1) + tempo(500000) + kEnd)
@@ -137,9 +136,8 @@ private Q_SLOTS:
                    midiTrack(notes + QByteArray("\x00", 1) + tempo(250000) + kEnd)
             << QStringList{"0:ff 0:90 4800:90 9600:c0 9600:ff"};
         // 29 is 30 frames with drops: 29.97 frames a second, 480 ticks of 80 a frame 200.2 ms.
-        QTest::newRow("frames with drops")
-            << midiHeader(0, 1, 0xE350) + midiTrack(notes + kEnd)
-            << QStringList{"0:ff 0:90 2002:90 4004:c0 4004:ff"};
+        QTest::newRow("frames with drops") << midiHeader(0, 1, 0xE350) + midiTrack(notes + kEnd)
+                                           << QStringList{"0:ff 0:90 2002:90 4004:c0 4004:ff"};
         // The second track's tempo comes before the first track's: 0.5 s, then 0.25 s, then
         // 1 s a quarter.
         QTest::newRow("tempo events of two tracks out of order")
@@ -148,7 +146,9 @@ private Q_SLOTS:
                              tempo(1000000) + kEnd) +
                    midiTrack(QByteArray("\x00\x90\x3C\x40\x83\x60", 6) + tempo(250000) +
                              QByteArray("\x00\x80\x3C\x00\x83\x60\x90\x3E\x40"
-                                        "\x83\x60\x80\x3E\x00", 14) + kEnd)
+                                        "\x83\x60\x80\x3E\x00",
+                                        14) +
+                             kEnd)
             << QStringList{"0:ff 7500:ff", "0:90 5000:80 7500:90 17500:80 17500:ff"};
         // Eight hours at 24 frames of one tick: more 100 µs ticks than one delta can hold, so
         // an empty text event carries the first 268435455.
@@ -160,9 +160,8 @@ private Q_SLOTS:
                                midiTrack(notes + QByteArray("\x00", 1) + tempo(250000) + kEnd);
         QTest::newRow("cut in its track") << cut.left(cut.size() - 6) << QStringList();
         QTest::newRow("data byte without a status")
-            << midiHeader(0, 1, 480) +
-                   midiTrack(QByteArray("\x00\x3C\x40", 3) + QByteArray("\x00", 1) +
-                             tempo(250000) + kEnd)
+            << midiHeader(0, 1, 480) + midiTrack(QByteArray("\x00\x3C\x40", 3) +
+                                                 QByteArray("\x00", 1) + tempo(250000) + kEnd)
             << QStringList();
         QTest::newRow("fewer tracks than the header says")
             << midiHeader(1, 3, 480) +
@@ -201,8 +200,8 @@ private Q_SLOTS:
         const QByteArray notes("\x00\x90\x3C\x40\x83\x60\x3C\x00\x83\x60\xC0\x05", 12); // to 960
         const QByteArray changing = notes + QByteArray("\x00", 1) + tempo(250000) +
                                     QByteArray("\x83\x60\x80\x3C\x00", 5) + kEnd;
-        QTest::newRow("tempo change") << midiHeader(0, 1, 480) + midiTrack(changing)
-                                      << rewritten << QString() << qint64(1250);
+        QTest::newRow("tempo change") << midiHeader(0, 1, 480) + midiTrack(changing) << rewritten
+                                      << QString() << qint64(1250);
         // The length counts every track, the longest last: the conductor's end is at 0.
         QTest::newRow("type 1, steady")
             << midiHeader(1, 2, 480) + midiTrack(QByteArray("\x00", 1) + tempo(500000) + kEnd) +
@@ -210,8 +209,8 @@ private Q_SLOTS:
             << notNeeded << QString() << qint64(1000);
         QTest::newRow("frame time") << midiHeader(0, 1, 0xE728) + midiTrack(notes + kEnd)
                                     << rewritten << QString() << qint64(960);
-        QTest::newRow("separate songs") << midiHeader(2, 1, 480) + midiTrack(changing)
-                                        << notNeeded << QString() << qint64(-1);
+        QTest::newRow("separate songs")
+            << midiHeader(2, 1, 480) + midiTrack(changing) << notNeeded << QString() << qint64(-1);
         QTest::newRow("no MIDI") << QByteArray("RIFF\x10\x00\x00\x00WAVE", 12) << refused
                                  << QStringLiteral("The file is not a MIDI file.") << qint64(-1);
         QTest::newRow("no ticks a frame")
@@ -229,8 +228,7 @@ private Q_SLOTS:
             << QStringLiteral("A track of the MIDI file is damaged.") << qint64(-1);
         QTest::newRow("tracks missing")
             << midiHeader(1, 2, 480) + midiTrack(changing) << refused
-            << QStringLiteral("The MIDI file has fewer tracks than its header says.")
-            << qint64(-1);
+            << QStringLiteral("The MIDI file has fewer tracks than its header says.") << qint64(-1);
         // One tick of 16.8 s, then 6000 ticks: more than a day.
         QTest::newRow("longer than a day")
             << midiHeader(0, 1, 1) +
@@ -247,12 +245,11 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QFETCH(qint64, lengthMs);
         qsizetype written = 0;
-        const midi::RetimeResult result =
-            midi::retime(bytesOf(song), std::size_t(song.size()),
-                         [&](const std::uint8_t*, std::size_t size) {
-                             written += qsizetype(size);
-                             return true;
-                         });
+        const midi::RetimeResult result = midi::retime(bytesOf(song), std::size_t(song.size()),
+                                                       [&](const std::uint8_t*, std::size_t size) {
+                                                           written += qsizetype(size);
+                                                           return true;
+                                                       });
         QCOMPARE(int(result.outcome), outcome);
         QCOMPARE(QString::fromStdString(result.reason), reason);
         QCOMPARE(qint64(result.lengthMs), lengthMs);
@@ -295,8 +292,8 @@ private Q_SLOTS:
         const QString tooLong = QStringLiteral("Preparing the MIDI file took too long.");
         QTest::newRow("given up while reading") << 1 << 0 << tooLong << false;
         QTest::newRow("given up while writing") << 40 << 0 << tooLong << true;
-        QTest::newRow("full disk") << 0 << 2 << QStringLiteral(
-            "The rewritten MIDI file could not be written.") << true;
+        QTest::newRow("full disk")
+            << 0 << 2 << QStringLiteral("The rewritten MIDI file could not be written.") << true;
     }
 
     // Each stop ends the rewriting at once: no ask and no write after it.

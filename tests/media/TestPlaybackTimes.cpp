@@ -46,8 +46,7 @@ private Q_SLOTS:
         QTest::newRow("no reading: the last one stands")
             << 3000LL << 0LL << -1LL << 1200LL << none << -1LL << 3000LL << 1200LL << false;
         QTest::newRow("after a failure the readings are not taken")
-            << -1LL << 0LL << 6000LL << 1500LL << "failed" << 2500LL << 6000LL << 1500LL
-            << false;
+            << -1LL << 0LL << 6000LL << 1500LL << "failed" << 2500LL << 6000LL << 1500LL << false;
         QTest::newRow("the end of the stream stands at the length")
             << 3000LL << 0LL << 3000LL << 2900LL << "end" << 2950LL << 3000LL << 3000LL << true;
         QTest::newRow("a seek leaves the end")

@@ -14,21 +14,36 @@ namespace {
 
 constexpr int kNone = -1;
 
-QPoint centreOf(int index) { return QPoint(28 * index + 14, 9); }
+QPoint centreOf(int index)
+{
+    return QPoint(28 * index + 14, 9);
+}
 
 // Moves the mouse while the left button is held, as the window system reports it.
 void dragTo(QWidget& widget, QPoint pos)
 {
-    QMouseEvent move(QEvent::MouseMove, pos, widget.mapToGlobal(pos), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, pos, widget.mapToGlobal(pos), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(&widget, &move);
 }
 
-bool isFace(QRgb pixel) { return QColor(pixel) == tk::toQColor(tk::clBtnFace); }
+bool isFace(QRgb pixel)
+{
+    return QColor(pixel) == tk::toQColor(tk::clBtnFace);
+}
 
-bool isGreen(QRgb p) { return qGreen(p) > 100 && qRed(p) < 60 && qBlue(p) < 60; }
-bool isBlue(QRgb p) { return qBlue(p) > 100 && qRed(p) < 60 && qGreen(p) < 60; }
-bool isBlack(QRgb p) { return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40; }
+bool isGreen(QRgb p)
+{
+    return qGreen(p) > 100 && qRed(p) < 60 && qBlue(p) < 60;
+}
+bool isBlue(QRgb p)
+{
+    return qBlue(p) > 100 && qRed(p) < 60 && qGreen(p) < 60;
+}
+bool isBlack(QRgb p)
+{
+    return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40;
+}
 
 } // namespace
 
@@ -81,8 +96,8 @@ private Q_SLOTS:
         QFETCH(int, index);
         QCOMPARE(playerbar::buttonAt(x, 5, 141), index);
         QCOMPARE(playerbar::buttonRect(3, 5, QSize(141, 20)), QRect(84, 0, 29, 20));
-        QCOMPARE(playerbar::visibleButtons(453), (QList<int>{btPlay, btStop, btBack, btRecord,
-                                                              btEject}));
+        QCOMPARE(playerbar::visibleButtons(453),
+                 (QList<int>{btPlay, btStop, btBack, btRecord, btEject}));
     }
 
     void enabledSetGatesTheMouse_data()
@@ -203,13 +218,13 @@ private Q_SLOTS:
         player.setDeviceOptions(m_options);
         player.setEnabledButtons(385); // play, record, eject
         const QImage bar = player.grab().toImage();
-        QVERIFY(isGreen(bar.pixel(14, 9)));            // play: filled green triangle
+        QVERIFY(isGreen(bar.pixel(14, 9))); // play: filled green triangle
         QCOMPARE(QColor(bar.pixel(38, 9)), tk::toQColor(tk::clBtnShadow)); // stop: grey edge
-        QVERIFY(isFace(bar.pixel(42, 9)));             // ... and hollow inside
-        QVERIFY(isFace(bar.pixel(69, 9)));             // back: hollow too
-        QVERIFY(isBlack(bar.pixel(98, 9)));            // record: plain black circle
-        QVERIFY(isBlue(bar.pixel(126, 7)));            // eject: blue triangle ...
-        QVERIFY(isBlue(bar.pixel(126, 11)));           // ... over a blue bar
+        QVERIFY(isFace(bar.pixel(42, 9)));                                 // ... and hollow inside
+        QVERIFY(isFace(bar.pixel(69, 9)));                                 // back: hollow too
+        QVERIFY(isBlack(bar.pixel(98, 9)));  // record: plain black circle
+        QVERIFY(isBlue(bar.pixel(126, 7)));  // eject: blue triangle ...
+        QVERIFY(isBlue(bar.pixel(126, 11))); // ... over a blue bar
         player.setColoredButtons(0);
         QVERIFY(isBlack(player.grab().toImage().pixel(14, 9)));
     }

@@ -38,7 +38,7 @@ using Element = std::unique_ptr<GstElement, Unref>;
 
 // What reached the sound output of a plain playbin run as fast as it goes.
 struct Played {
-    qint64 soundMs = 0; // samples that arrived, as time
+    qint64 soundMs = 0;   // samples that arrived, as time
     qint64 stampedMs = 0; // the end of the last buffer by its time stamps
     bool error = false;
 };
@@ -98,15 +98,15 @@ bool off(qint64 ms, qint64 expectedMs)
 bool playsWrong(const QString& path, qint64 expectedMs)
 {
     const Played played = playThrough(path);
-    qInfo("sound %lld ms, stamped up to %lld ms, of %lld ms%s", played.soundMs,
-          played.stampedMs, expectedMs, played.error ? ", error" : "");
+    qInfo("sound %lld ms, stamped up to %lld ms, of %lld ms%s", played.soundMs, played.stampedMs,
+          expectedMs, played.error ? ", error" : "");
     return played.error || off(played.soundMs, expectedMs) || off(played.stampedMs, expectedMs);
 }
 
 bool isDemuxer(GstElement* element)
 {
-    const gchar* klass =
-        gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
+    const gchar* klass = gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element),
+                                                        GST_ELEMENT_METADATA_KLASS);
     return klass && std::strstr(klass, "Demux");
 }
 
@@ -118,7 +118,8 @@ void pinThreads()
     CPU_ZERO(&one);
     CPU_SET(sched_getcpu(), &one);
     sched_param normal{};
-    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         sched_setaffinity(task.toInt(), sizeof one, &one);
         sched_setscheduler(task.toInt(), SCHED_OTHER, &normal);
     }
@@ -199,7 +200,8 @@ bool autoSinkTriesDrm()
     gst_debug_remove_log_function(gst_debug_log_default); // keep the log out of the output
     gst_debug_add_log_function(watchForDrmSink, nullptr, nullptr);
     // DirectFB's sink, tried after the DRM sink, crashes a process without a console.
-    if (GstPluginFeature* directFb = gst_registry_lookup_feature(gst_registry_get(), "dfbvideosink")) {
+    if (GstPluginFeature* directFb = gst_registry_lookup_feature(gst_registry_get(),
+                                                                 "dfbvideosink")) {
         gst_plugin_feature_set_rank(directFb, GST_RANK_NONE);
         gst_object_unref(directFb);
     }

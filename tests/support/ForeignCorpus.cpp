@@ -44,27 +44,29 @@ Entry ffWav(const char* name, int rate, int channels, const char* codec, double 
 {
     return sound(name, int(seconds * 1000),
                  QStringLiteral("ffmpeg %1 -ac %2 -c:a %3 %4")
-                     .arg(sine(rate, seconds)).arg(channels).arg(QString::fromUtf8(codec),
-                                                                 QStringLiteral("%1")));
+                     .arg(sine(rate, seconds))
+                     .arg(channels)
+                     .arg(QString::fromUtf8(codec), QStringLiteral("%1")));
 }
 
 // `length` in sox's words: seconds, or a count of samples ("16001s").
-Entry soxWav(const char* name, const char* format, int ms = 2000,
-             const char* length = "2", bool toEnd = false)
+Entry soxWav(const char* name, const char* format, int ms = 2000, const char* length = "2",
+             bool toEnd = false)
 {
-    return sound(name, ms,
-                 QStringLiteral("sox -n %1 %2 synth %3 sine 440 vol 0.5")
-                     .arg(QString::fromUtf8(format), QStringLiteral("%1"),
-                          QString::fromUtf8(length)),
-                 toEnd);
+    return sound(
+        name, ms,
+        QStringLiteral("sox -n %1 %2 synth %3 sine 440 vol 0.5")
+            .arg(QString::fromUtf8(format), QStringLiteral("%1"), QString::fromUtf8(length)),
+        toEnd);
 }
 
 Entry ffMp3(const char* name, int rate, int channels, const char* options)
 {
     return sound(name, 3000,
                  QStringLiteral("ffmpeg %1 -ac %2 -c:a libmp3lame %3 %4")
-                     .arg(sine(rate, 3)).arg(channels).arg(QString::fromUtf8(options),
-                                                          QStringLiteral("%1")));
+                     .arg(sine(rate, 3))
+                     .arg(channels)
+                     .arg(QString::fromUtf8(options), QStringLiteral("%1")));
 }
 
 // The end matters: played to its end, the file must take its whole length. Mono ADPCM and
@@ -145,10 +147,10 @@ QList<Entry> otherEntries()
 {
     const QString wma = QStringLiteral("ffmpeg %1 -ac 2 -c:a %2 %3");
     return {
-        sound("wmav1.wma", 2000, wma.arg(sine(22050, 2), QStringLiteral("wmav1"),
-                                         QStringLiteral("%1"))),
-        sound("wmav2.wma", 2000, wma.arg(sine(44100, 2), QStringLiteral("wmav2"),
-                                         QStringLiteral("%1"))),
+        sound("wmav1.wma", 2000,
+              wma.arg(sine(22050, 2), QStringLiteral("wmav1"), QStringLiteral("%1"))),
+        sound("wmav2.wma", 2000,
+              wma.arg(sine(44100, 2), QStringLiteral("wmav2"), QStringLiteral("%1"))),
         movie("msmpeg4v2-mp3.avi", QStringLiteral("-c:v msmpeg4v2 -c:a libmp3lame")),
         movie("cinepak-u8.avi", QStringLiteral("-c:v cinepak -c:a pcm_u8")),
         movie("msvideo1-adpcm.avi",
@@ -174,7 +176,8 @@ bool run(const QString& commandLine, const QString& output, QString* error)
     if (program == QLatin1String("ffmpeg"))
         args = QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
                            QStringLiteral("error"), QStringLiteral("-nostdin"),
-                           QStringLiteral("-y")} + args;
+                           QStringLiteral("-y")} +
+               args;
     QProcess tool;
     tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.start(program, args);
@@ -202,7 +205,9 @@ bool withOddChunk(const QString& path)
     const qsizetype data = bytes.indexOf("data");
     if (data < 0)
         return false;
-    bytes.insert(data, QByteArray("junk\x03\x00\x00\x00" "abc\x00", 12));
+    bytes.insert(data, QByteArray("junk\x03\x00\x00\x00"
+                                  "abc\x00",
+                                  12));
     const quint32 riff = quint32(bytes.size() - 8);
     for (int i = 0; i < 4; ++i)
         bytes[4 + i] = char((riff >> (8 * i)) & 0xFF);
@@ -255,14 +260,16 @@ QString fileFor(const Entry& entry, QString* error)
     const QByteArray hash =
         QCryptographicHash::hash(entry.recipe.toUtf8(), QCryptographicHash::Sha1).toHex();
     const QFileInfo named(entry.name);
-    const QString path = QDir(cacheDir()).filePath(
-        named.completeBaseName() + QLatin1Char('-') + QString::fromLatin1(hash.left(8)) +
-        QLatin1Char('.') + named.suffix());
+    const QString path = QDir(cacheDir())
+                             .filePath(named.completeBaseName() + QLatin1Char('-') +
+                                       QString::fromLatin1(hash.left(8)) + QLatin1Char('.') +
+                                       named.suffix());
     if (QFileInfo(path).size() > 0)
         return path;
     // Made under a temporary name of this process first: an interrupted run leaves no half file
     // behind, and tests that run side by side never write into each other's file.
-    const QString partial = path + QStringLiteral(".part%1.").arg(QCoreApplication::applicationPid()) +
+    const QString partial = path +
+                            QStringLiteral(".part%1.").arg(QCoreApplication::applicationPid()) +
                             named.suffix();
     QFile::remove(partial);
     if (!make(entry, partial, error) || !QFile::rename(partial, path)) {

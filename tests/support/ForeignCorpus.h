@@ -11,9 +11,9 @@
 namespace foreign {
 
 struct Entry {
-    QString name; // file name, with its extension
+    QString name;   // file name, with its extension
     QString recipe; // "ffmpeg ..." or "sox ..." with %1 for the output; or one of ours
-    int ms = 0; // the length the file should have
+    int ms = 0;     // the length the file should have
     bool video = false;
     bool toEnd = false; // the end matters: play it to the end
 };

@@ -52,8 +52,8 @@ QByteArray toneSamples(int milliseconds, WavFormat format)
     QByteArray data;
     data.reserve(int(frames * format.channels * format.bits / 8));
     for (qint64 i = 0; i < frames; ++i) {
-        const double level =
-            0.5 * std::sin(2.0 * std::numbers::pi * kToneHz * double(i) / format.rate);
+        const double level = 0.5 *
+                             std::sin(2.0 * std::numbers::pi * kToneHz * double(i) / format.rate);
         for (int c = 0; c < format.channels; ++c)
             appendSample(data, level, format.bits);
     }
@@ -78,8 +78,7 @@ QString videoSource(int milliseconds)
 QString movie(int ms, const QString& videoCodec, const QString& mux, const QString& audioCodec)
 {
     return QStringLiteral("%1 ! %2 ! %3 name=mux ! filesink location=%4 %5 ! %6 ! mux.")
-        .arg(videoSource(ms), videoCodec, mux, QStringLiteral("%1"), audioSource(ms),
-             audioCodec);
+        .arg(videoSource(ms), videoCodec, mux, QStringLiteral("%1"), audioSource(ms), audioCodec);
 }
 
 // Silence, then noise: the encoder spends few bits on the first half and many on the second.
@@ -190,8 +189,7 @@ bool launch(const QString& description, const QString& output)
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     tool.start(QStringLiteral("gst-launch-1.0"),
-               QStringList{QStringLiteral("-q")} +
-                   QProcess::splitCommand(description.arg(output)));
+               QStringList{QStringLiteral("-q")} + QProcess::splitCommand(description.arg(output)));
     return tool.waitForFinished(kLaunchTimeoutMs) && tool.exitStatus() == QProcess::NormalExit &&
            tool.exitCode() == 0 && QFileInfo(output).size() > 0;
 }

@@ -27,7 +27,8 @@ bool writeBytes(const QString& path, const QByteArray& bytes);
 
 // Options that send the sound (and the pictures, unless `video` says otherwise) to fakesinks,
 // in time (`sync`) or as fast as the pipeline runs.
-MciOptions silentSinks(bool sync = true, const QString& video = QStringLiteral("fakesink sync=true"));
+MciOptions silentSinks(bool sync = true,
+                       const QString& video = QStringLiteral("fakesink sync=true"));
 // Options that write the sound as it leaves the device to a file of 16-bit little-endian mono
 // samples at `rate`, as fast as the pipeline runs, so that a test can measure what was heard.
 MciOptions recordingTo(const QString& path, int rate);

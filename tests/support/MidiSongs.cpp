@@ -35,8 +35,7 @@ void gmReset(QByteArray& track)
 
 // A note on the channel for every quarter; after the first event the status byte is left
 // out (running status) and a note ends with note-on at velocity 0.
-void notes(QByteArray& track, int channel, const QList<int>& pitches,
-           int ticks = kTicksPerQuarter)
+void notes(QByteArray& track, int channel, const QList<int>& pitches, int ticks = kTicksPerQuarter)
 {
     track.append('\x00');
     track.append(char(0x90 | channel));

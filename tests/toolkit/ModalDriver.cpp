@@ -12,8 +12,8 @@ constexpr int kWaitMs = 20000;
 
 QWidget* waitForModal()
 {
-    const bool up =
-        QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, kWaitMs);
+    const bool up = QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; },
+                                    kWaitMs);
     return up ? QApplication::activeModalWidget() : nullptr;
 }
 

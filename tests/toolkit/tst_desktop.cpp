@@ -1,9 +1,9 @@
 // What the toolkit tells the desktop: the platform asked for in a Wayland session and the line
 // that says why none can start, the application's title as the main window's icon name, and
 // the main window's first paint before any timer of the program ticks.
+#include "toolkit/DisplayPlatform.h"
 #include "toolkit/TApplication.h"
 #include "toolkit/TForm.h"
-#include "toolkit/DisplayPlatform.h"
 
 #include <QTest>
 #include <QThread>
@@ -53,12 +53,11 @@ void TestDesktop::platformChoice_data()
     const QByteArray unset;
     const QByteArray wayland("wayland"), display(":0"), socket("wayland-0");
     QTest::newRow("wayland session") << unset << wayland << unset << display << QByteArray("xcb");
-    QTest::newRow("wayland display only") << unset << unset << socket << display
-                                          << QByteArray("xcb");
-    QTest::newRow("user's own choice stays") << wayland << wayland << socket << display
-                                             << wayland;
-    QTest::newRow("user's list stays") << QByteArray("wayland;xcb") << unset << socket << unset
-                                       << QByteArray("wayland;xcb");
+    QTest::newRow("wayland display only")
+        << unset << unset << socket << display << QByteArray("xcb");
+    QTest::newRow("user's own choice stays") << wayland << wayland << socket << display << wayland;
+    QTest::newRow("user's list stays")
+        << QByteArray("wayland;xcb") << unset << socket << unset << QByteArray("wayland;xcb");
     QTest::newRow("no XWayland to reach") << unset << wayland << socket << unset << wayland;
     QTest::newRow("x11 session") << unset << QByteArray("x11") << unset << display << unset;
     QTest::newRow("no session at all") << unset << unset << unset << unset << unset;
@@ -86,8 +85,8 @@ void TestDesktop::nothingToReach_data()
     const QByteArray nowhere("gorble-nowhere"), deadX(":4711");
     QTest::newRow("X display that does not answer")
         << unset << unset << deadX << QStringLiteral("the X display :4711 does not answer");
-    QTest::newRow("no X display at all") << unset << unset << unset
-                                         << QStringLiteral("no X display (DISPLAY is not set)");
+    QTest::newRow("no X display at all")
+        << unset << unset << unset << QStringLiteral("no X display (DISPLAY is not set)");
     QTest::newRow("Wayland without XWayland, compositor gone")
         << unset << nowhere << unset
         << QStringLiteral("the Wayland compositor gorble-nowhere does not answer");
@@ -95,8 +94,8 @@ void TestDesktop::nothingToReach_data()
         << QByteArray("wayland;xcb") << nowhere << deadX
         << QStringLiteral("the Wayland compositor gorble-nowhere does not answer; "
                           "the X display :4711 does not answer");
-    QTest::newRow("offscreen is Qt's to judge") << QByteArray("offscreen") << unset << unset
-                                                << QString();
+    QTest::newRow("offscreen is Qt's to judge")
+        << QByteArray("offscreen") << unset << unset << QString();
 }
 
 void TestDesktop::nothingToReach()

@@ -87,18 +87,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter gets a full stop") << "abc" << "abc.";
-        QTest::newRow("full stop stays single") << "abc." << "abc.";
-        QTest::newRow("'!' sorts before '.'") << "abc!" << "abc!";
-        QTest::newRow("'%' sorts before '.'") << "50%" << "50%";
-        QTest::newRow("'-' sorts before '.'") << "a-" << "a-";
-        QTest::newRow("empty stays empty") << "" << "";
-        QTest::newRow("'/' sorts after '.'") << "x/" << "x/.";
-        QTest::newRow("digit sorts after '.'") << "code 3" << "code 3.";
-        QTest::newRow("':' sorts after '.'") << "Done:" << "Done:.";
-        QTest::newRow("device text") << "No MCI device open" << "No MCI device open.";
-        QTest::newRow("non-ASCII letter") << QString::fromUtf8("caf\u00e9")
-                                          << QString::fromUtf8("caf\u00e9.");
+        QTest::newRow("letter gets a full stop") << "abc"
+                                                 << "abc.";
+        QTest::newRow("full stop stays single") << "abc."
+                                                << "abc.";
+        QTest::newRow("'!' sorts before '.'") << "abc!"
+                                              << "abc!";
+        QTest::newRow("'%' sorts before '.'") << "50%"
+                                              << "50%";
+        QTest::newRow("'-' sorts before '.'") << "a-"
+                                              << "a-";
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
+        QTest::newRow("'/' sorts after '.'") << "x/"
+                                             << "x/.";
+        QTest::newRow("digit sorts after '.'") << "code 3"
+                                               << "code 3.";
+        QTest::newRow("':' sorts after '.'") << "Done:"
+                                             << "Done:.";
+        QTest::newRow("device text") << "No MCI device open"
+                                     << "No MCI device open.";
+        QTest::newRow("non-ASCII letter")
+            << QString::fromUtf8("caf\u00e9") << QString::fromUtf8("caf\u00e9.");
     }
     void messageRule()
     {
@@ -111,7 +121,7 @@ private Q_SLOTS:
     {
         BoxSeen seen;
         readAndConfirmNextBox(seen);
-        m_form->Timer1->tick();  // returns: the handler's exception went to the box
+        m_form->Timer1->tick(); // returns: the handler's exception went to the box
         checkBox(seen, QStringLiteral("Tick went wrong."));
     }
 

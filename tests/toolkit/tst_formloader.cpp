@@ -52,7 +52,7 @@ public:
     TLabel* Label1 = nullptr;
     TLabel* Label2 = nullptr;
     TPanel* Panel1 = nullptr;
-    TTimer* Timer1 = nullptr;  // Timer2 has no member: the window needs none for it
+    TTimer* Timer1 = nullptr; // Timer2 has no member: the window needs none for it
 
     QList<TObject*> ticks;
     QList<Press> presses;
@@ -154,8 +154,8 @@ private Q_SLOTS:
     {
         m_form->Timer1->tick();
         m_form->findChild<TTimer*>("Timer2")->tick();
-        QCOMPARE(m_form->ticks, (QList<TObject*>{m_form->Timer1,
-                                                 m_form->findChild<TTimer*>("Timer2")}));
+        QCOMPARE(m_form->ticks,
+                 (QList<TObject*>{m_form->Timer1, m_form->findChild<TTimer*>("Timer2")}));
     }
 
     void mousePressGivesButtonShiftAndPosition()
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(press.button, mbRight);
         QCOMPARE(press.x, 7);
         QCOMPARE(press.y, 5);
-        QCOMPARE(press.shift & (1 | 16), 1 | 16);  // ssShift, ssRight
+        QCOMPARE(press.shift & (1 | 16), 1 | 16); // ssShift, ssRight
     }
 
     void doubleClickGivesASecondPress()
@@ -184,7 +184,7 @@ private Q_SLOTS:
             QCOMPARE(QPoint(press.x, press.y), QPoint(3, 4));
         }
         QCOMPARE(m_form->presses.at(0).shift & 64, 0);
-        QCOMPARE(m_form->presses.at(1).shift & 64, 64);  // ssDouble
+        QCOMPARE(m_form->presses.at(1).shift & 64, 64); // ssDouble
     }
 
     void laterComponentsLieAbove()
@@ -231,18 +231,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown property") << "unknown_property" << "Captoin";
-        QTest::newRow("unknown window property") << "form_property" << "ClientWidht";
-        QTest::newRow("unknown class") << "unknown_class" << "TLable";
-        QTest::newRow("unknown handler") << "unknown_handler" << "tock";
-        QTest::newRow("unknown event") << "unknown_event" << "OnClick";
-        QTest::newRow("handler of another shape") << "wrong_signature" << "down";
-        QTest::newRow("close handler of another shape") << "wrong_close_signature" << "tick";
-        QTest::newRow("member of another class") << "wrong_member_type" << "Label1";
-        QTest::newRow("unknown colour name") << "unknown_colour" << "clBtnFase";
-        QTest::newRow("unknown enumeration value") << "unknown_enum" << "Alignment";
-        QTest::newRow("broken JSON") << "broken_json" << "bad_broken_json";
-        QTest::newRow("missing layout") << "no_such_layout" << "bad_no_such_layout";
+        QTest::newRow("unknown property") << "unknown_property"
+                                          << "Captoin";
+        QTest::newRow("unknown window property") << "form_property"
+                                                 << "ClientWidht";
+        QTest::newRow("unknown class") << "unknown_class"
+                                       << "TLable";
+        QTest::newRow("unknown handler") << "unknown_handler"
+                                         << "tock";
+        QTest::newRow("unknown event") << "unknown_event"
+                                       << "OnClick";
+        QTest::newRow("handler of another shape") << "wrong_signature"
+                                                  << "down";
+        QTest::newRow("close handler of another shape") << "wrong_close_signature"
+                                                        << "tick";
+        QTest::newRow("member of another class") << "wrong_member_type"
+                                                 << "Label1";
+        QTest::newRow("unknown colour name") << "unknown_colour"
+                                             << "clBtnFase";
+        QTest::newRow("unknown enumeration value") << "unknown_enum"
+                                                   << "Alignment";
+        QTest::newRow("broken JSON") << "broken_json"
+                                     << "bad_broken_json";
+        QTest::newRow("missing layout") << "no_such_layout"
+                                        << "bad_no_such_layout";
     }
     void layoutWithATypoThrows()
     {

@@ -69,7 +69,7 @@ private Q_SLOTS:
         bool wasModal = false;
         ModalDriver::onNextModal([&](QWidget* modal) {
             wasModal = modal == m_dialog && m_dialog->Modal();
-            clickFor(m_dialog->PlainButton);  // no modal result: the showing goes on
+            clickFor(m_dialog->PlainButton); // no modal result: the showing goes on
             if (m_dialog->Modal())
                 clickFor(m_dialog->OkButton);
         });
@@ -98,7 +98,7 @@ private Q_SLOTS:
             QTest::keyClick(m_dialog->PlainButton->button(), Qt::Key_Return);
         });
         endShowingEventually(m_dialog);
-        QCOMPARE(m_dialog->ShowModal(), mrOk);  // Enter pressed the default button
+        QCOMPARE(m_dialog->ShowModal(), mrOk); // Enter pressed the default button
         QCOMPARE(m_main->plainClicks, 0);
         QVERIFY(mainStillUp);
         QCOMPARE(m_dialog->plainClicks, 0);

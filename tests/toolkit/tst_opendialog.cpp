@@ -116,9 +116,8 @@ private Q_SLOTS:
                  (QStringList{"All Supported Files", "Sound Files  (*.WAV, *.RAW, *.WMA)",
                               "Music Files  (*.MID, *.MP3, *.WMA)",
                               "Movie Files  (*.AVI, *.MOV, *.QTW)", "All Files        (*.*)"}));
-        QCOMPARE(m_chooser->filterPatterns(0),
-                 (QStringList{"*.WAV", "*.RAW", "*.WMA", "*.MID", "*.MP3", "*.AVI", "*.MOV",
-                              "*.QTW"}));
+        QCOMPARE(m_chooser->filterPatterns(0), (QStringList{"*.WAV", "*.RAW", "*.WMA", "*.MID",
+                                                            "*.MP3", "*.AVI", "*.MOV", "*.QTW"}));
         QCOMPARE(m_chooser->filterPatterns(2), (QStringList{"*.MID", "*.MP3", "*.WMA"}));
         QCOMPARE(m_chooser->filterPatterns(4), QStringList{"*.*"});
         QCOMPARE(m_chooser->filterPatterns(5), QStringList{"*"});
@@ -128,10 +127,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("caseBlind");
-        QTest::newRow("upper") << "*.WAV" << "*.[wW][aA][vV]";
-        QTest::newRow("lower") << "*.mp3" << "*.[mM][pP]3";
-        QTest::newRow("no letters") << "*.*" << "*.*";
-        QTest::newRow("name and extension") << "Ab?.x" << "[aA][bB]?.[xX]";
+        QTest::newRow("upper") << "*.WAV"
+                               << "*.[wW][aA][vV]";
+        QTest::newRow("lower") << "*.mp3"
+                               << "*.[mM][pP]3";
+        QTest::newRow("no letters") << "*.*"
+                                    << "*.*";
+        QTest::newRow("name and extension") << "Ab?.x"
+                                            << "[aA][bB]?.[xX]";
     }
     void caseBlindPatterns()
     {

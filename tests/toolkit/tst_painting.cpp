@@ -31,11 +31,11 @@ public:
 namespace {
 const QColor kLight = tk::toQColor(tk::clBtnHighlight);
 const QColor kDark = tk::toQColor(tk::clBtnShadow);
-const QColor kForm(183, 188, 255);         // 16759991
-const QColor kGaugeFore(32, 111, 255);     // 16740128
-const QColor kGaugeBack(167, 200, 254);    // 16697511
-const QColor kGround(211, 225, 250);       // 16441811
-const QColor kUnderneath(255, 0, 0);       // 255
+const QColor kForm(183, 188, 255);      // 16759991
+const QColor kGaugeFore(32, 111, 255);  // 16740128
+const QColor kGaugeBack(167, 200, 254); // 16697511
+const QColor kGround(211, 225, 250);    // 16441811
+const QColor kUnderneath(255, 0, 0);    // 255
 
 QColor at(const QImage& image, int x, int y)
 {
@@ -155,8 +155,11 @@ private Q_SLOTS:
             gauge->setProgress(v);
             fresh.setProgress(v);
             QCoreApplication::processEvents();
-            const QImage shown = window.screen()->grabWindow(window.winId()).toImage()
-                                     .copy(gauge->geometry()).convertToFormat(QImage::Format_RGB32);
+            const QImage shown = window.screen()
+                                     ->grabWindow(window.winId())
+                                     .toImage()
+                                     .copy(gauge->geometry())
+                                     .convertToFormat(QImage::Format_RGB32);
             const QImage expected = fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
             QVERIFY2(shown == expected, qPrintable(QStringLiteral("value %1").arg(v)));
         }

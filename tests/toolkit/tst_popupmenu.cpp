@@ -57,9 +57,9 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             QCOMPARE(menu->Items(i), items[i]);
         QCOMPARE(menu->Items(3), nullptr);
-        QCOMPARE(menu->menu()->actions(), (QList<QAction*>{m_form->Song1->action(),
-                                                          m_form->Song2->action(),
-                                                          m_form->Song3->action()}));
+        QCOMPARE(menu->menu()->actions(),
+                 (QList<QAction*>{m_form->Song1->action(), m_form->Song2->action(),
+                                  m_form->Song3->action()}));
         QCOMPARE(m_form->Song1->Caption(), QStringLiteral("< recent media 1 >"));
     }
 
@@ -144,10 +144,10 @@ private Q_SLOTS:
         m_form->Show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
         const QPoint link = m_form->Link1->mapToGlobal(m_form->Link1->rect().center());
-        QCOMPARE(xdotool({QStringLiteral("mousemove"), QString::number(link.x()),
-                          QString::number(link.y()), QStringLiteral("mousedown"),
-                          QStringLiteral("1")}),
-                 0);
+        QCOMPARE(
+            xdotool({QStringLiteral("mousemove"), QString::number(link.x()),
+                     QString::number(link.y()), QStringLiteral("mousedown"), QStringLiteral("1")}),
+            0);
         QMenu* menu = m_form->PopupMenu1->menu();
         QTRY_VERIFY(menu->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(menu));
@@ -159,8 +159,7 @@ private Q_SLOTS:
         QCOMPARE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
                           QString::number(at.y()), QStringLiteral("mouseup"), QStringLiteral("1")}),
                  0);
-        const QList<TObject*> expected =
-            chosen ? QList<TObject*>{target} : QList<TObject*>{};
+        const QList<TObject*> expected = chosen ? QList<TObject*>{target} : QList<TObject*>{};
         QTRY_COMPARE(m_form->clicks, expected);
         QTRY_COMPARE(menu->isVisible(), !chosen);
         QTest::qWait(200); // a late choice would show here

@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QTest>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -190,7 +190,10 @@ private Q_SLOTS:
         ticking->stopTarget = modal;
         // Should the ticks never come, this ends the showing so that the test fails cleanly.
         QPointer<TForm> guard = modal;
-        QTimer::singleShot(60000, [guard] { if (guard && guard->Modal()) guard->Close(); });
+        QTimer::singleShot(60000, [guard] {
+            if (guard && guard->Modal())
+                guard->Close();
+        });
 
         QCOMPARE(modal->ShowModal(), mrOk);
         QVERIFY(ticking->sawModalTarget);

@@ -13,7 +13,10 @@ namespace {
 
 constexpr qint64 kGrain = TimerGrid::kGrainMs;
 
-qint64 ceilToGrain(qint64 ms) { return (ms + kGrain - 1) / kGrain * kGrain; }
+qint64 ceilToGrain(qint64 ms)
+{
+    return (ms + kGrain - 1) / kGrain * kGrain;
+}
 
 // One tick as a timer saw it: which timer, on which wake, at what time of the clock.
 struct Tick {
@@ -41,9 +44,8 @@ public:
 
     TimerGrid::Handle start(int timer, qint64 intervalMs)
     {
-        return m_grid.start(intervalMs, [this, timer] {
-            m_ticks.append({timer, m_grid.wakes(), m_now});
-        });
+        const auto tick = [this, timer] { m_ticks.append({timer, m_grid.wakes(), m_now}); };
+        return m_grid.start(intervalMs, tick);
     }
 
     // Moves the clock to the next armed grid tick plus a random lateness and wakes the grid.
@@ -98,8 +100,7 @@ QList<std::pair<qint64, Tick>> expectedTicks(const QList<TimerSpec>& specs, qint
             dueAndTick.append({due, {i, 0, ceilToGrain(due)}});
     }
     std::stable_sort(dueAndTick.begin(), dueAndTick.end(), [](const auto& a, const auto& b) {
-        return a.second.atMs != b.second.atMs ? a.second.atMs < b.second.atMs
-                                              : a.first < b.first;
+        return a.second.atMs != b.second.atMs ? a.second.atMs < b.second.atMs : a.first < b.first;
     });
     return dueAndTick;
 }
@@ -132,8 +133,7 @@ private Q_SLOTS:
         QTest::newRow("60 ms from off the grid, 0-3 ms late")
             << QList<TimerSpec>{{5, 60}} << 0 << 3 << qint64(6000);
         QTest::newRow("intervals off the grain keep their averages")
-            << QList<TimerSpec>{{0, 17}, {3, 100}, {7, 120}, {11, 2500}} << 0 << 3
-            << qint64(10000);
+            << QList<TimerSpec>{{0, 17}, {3, 100}, {7, 120}, {11, 2500}} << 0 << 3 << qint64(10000);
         QTest::newRow("the About box's timers")
             << QList<TimerSpec>{{0, 16}, {0, 100}, {0, 400}, {0, 60}, {0, 16}} << 0 << 3
             << qint64(5000);
@@ -214,10 +214,10 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("interval");
         QTest::addColumn<qint64>("wokenAt");
         QTest::addColumn<QList<qint64>>("tickTimes");
-        QTest::newRow("16 ms, 34 ms late") << qint64(16) << qint64(50)
-                                           << QList<qint64>{50, 64, 80, 96};
-        QTest::newRow("60 ms, 136 ms late") << qint64(60) << qint64(200)
-                                            << QList<qint64>{200, 240, 304, 368};
+        QTest::newRow("16 ms, 34 ms late")
+            << qint64(16) << qint64(50) << QList<qint64>{50, 64, 80, 96};
+        QTest::newRow("60 ms, 136 ms late")
+            << qint64(60) << qint64(200) << QList<qint64>{200, 240, 304, 368};
         QTest::newRow("100 ms, woken 20 ms late, before its next due time")
             << qint64(100) << qint64(132) << QList<qint64>{132, 208, 304, 400};
     }

@@ -10,20 +10,20 @@ namespace {
 
 const QSize kSize(340, 406);
 
-void drawBackground(QPainter &p)
+void drawBackground(QPainter& p)
 {
     p.fillRect(QRect(QPoint(0, 0), kSize), QColor(4, 6, 5));
     glow(p, QPointF(170, 170), 240, 230, QColor(20, 52, 30));
     glow(p, QPointF(170, 120), 120, 110, QColor(24, 70, 38, 120));
 }
 
-QPainterPath mirrored(const QPainterPath &half)
+QPainterPath mirrored(const QPainterPath& half)
 {
     QTransform flip(-1, 0, 0, 1, kSize.width(), 0);
     return half.united(flip.map(half));
 }
 
-void drawSuit(QPainter &p)
+void drawSuit(QPainter& p)
 {
     QPainterPath half;
     half.moveTo(170, 250);
@@ -54,7 +54,7 @@ void drawSuit(QPainter &p)
     p.drawPath(shirt);
 }
 
-void drawLapelsAndCollar(QPainter &p)
+void drawLapelsAndCollar(QPainter& p)
 {
     QPainterPath lapel;
     lapel.moveTo(126, 252);
@@ -77,7 +77,7 @@ void drawLapelsAndCollar(QPainter &p)
     p.drawPath(mirrored(collar));
 }
 
-void drawTie(QPainter &p)
+void drawTie(QPainter& p)
 {
     QPainterPath tie;
     tie.moveTo(158, 272);
@@ -108,7 +108,7 @@ QPainterPath facePath()
     return mirrored(half);
 }
 
-void drawNeckAndHead(QPainter &p)
+void drawNeckAndHead(QPainter& p)
 {
     QPainterPath neck;
     neck.addPolygon(QPolygonF{{138, 190}, {202, 190}, {212, 262}, {128, 262}});
@@ -133,14 +133,14 @@ void drawNeckAndHead(QPainter &p)
     skin.setColorAt(1, kSkinDark);
     p.setBrush(skin);
     p.drawPath(facePath());
-    QPainterPath rim;  // shade along the right side of the face and under the jaw
+    QPainterPath rim; // shade along the right side of the face and under the jaw
     rim.addEllipse(QPointF(236, 160), 26, 90);
     rim.addEllipse(QPointF(170, 262), 60, 18);
     shadePath(p, rim.intersected(facePath()), QColor(40, 20, 12, 110), 8);
-    glow(p, QPointF(140, 70), 34, 22, QColor(255, 230, 200, 90));  // shine on the scalp
+    glow(p, QPointF(140, 70), 34, 22, QColor(255, 230, 200, 90)); // shine on the scalp
 }
 
-void drawGlasses(QPainter &p)
+void drawGlasses(QPainter& p)
 {
     p.setPen(QPen(QColor(6, 6, 8), 4, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(100, 134), QPointF(108, 132));
@@ -153,7 +153,7 @@ void drawGlasses(QPainter &p)
     left.cubicTo(112, 164, 104, 146, 106, 124);
     left.closeSubpath();
     const QPainterPath right = QTransform(-1, 0, 0, 1, kSize.width(), 0).map(left);
-    for (const QPainterPath &lens : {left, right}) {
+    for (const QPainterPath& lens : {left, right}) {
         p.setPen(QPen(QColor(10, 10, 12), 3));
         p.setBrush(kLens);
         p.drawPath(lens);
@@ -166,12 +166,12 @@ void drawGlasses(QPainter &p)
     p.drawArc(QRectF(180, 100, 50, 20), 30 * 16, 120 * 16);
 }
 
-void drawNose(QPainter &p)
+void drawNose(QPainter& p)
 {
-    glow(p, QPointF(157, 176), 7, 20, QColor(70, 38, 26, 110));  // sides of the nose
+    glow(p, QPointF(157, 176), 7, 20, QColor(70, 38, 26, 110)); // sides of the nose
     glow(p, QPointF(183, 176), 7, 20, QColor(70, 38, 26, 130));
-    glow(p, QPointF(170, 170), 5, 18, QColor(220, 170, 130, 110));  // its lit ridge
-    glow(p, QPointF(104, 110), 14, 50, QColor(60, 32, 22, 90));   // temples
+    glow(p, QPointF(170, 170), 5, 18, QColor(220, 170, 130, 110)); // its lit ridge
+    glow(p, QPointF(104, 110), 14, 50, QColor(60, 32, 22, 90));    // temples
     glow(p, QPointF(236, 110), 14, 50, QColor(50, 26, 18, 120));
     glow(p, QPointF(170, 176), 16, 26, QColor(60, 30, 20, 90));
     glow(p, QPointF(170, 182), 10, 8, QColor(230, 180, 140, 120));
@@ -185,7 +185,7 @@ void drawNose(QPainter &p)
     p.drawArc(QRectF(178, 180, 14, 18), 80 * 16, -140 * 16);
 }
 
-void drawGrin(QPainter &p)
+void drawGrin(QPainter& p)
 {
     QPainterPath mouth;
     mouth.moveTo(132, 209);
@@ -210,7 +210,7 @@ void drawGrin(QPainter &p)
 }
 
 // Lips: a thin dark upper lip, a fuller lower lip; smile lines and lifted cheeks.
-void drawLipsAndCheeks(QPainter &p)
+void drawLipsAndCheeks(QPainter& p)
 {
     QPainterPath upper, lower;
     upper.moveTo(128, 208);

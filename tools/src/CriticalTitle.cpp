@@ -10,7 +10,7 @@
 namespace {
 
 // Both words centred, one per line, fitted into the picture.
-QPainterPath titlePath(const QSize &size)
+QPainterPath titlePath(const QSize& size)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setBold(true);
@@ -28,7 +28,7 @@ QPainterPath titlePath(const QSize &size)
     return path;
 }
 
-QImage layer(const QSize &size, const QPainterPath &path, const QColor &colour, double pen)
+QImage layer(const QSize& size, const QPainterPath& path, const QColor& colour, double pen)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::black);

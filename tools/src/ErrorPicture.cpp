@@ -11,7 +11,7 @@ namespace {
 
 const QSize kSize(401, 300);
 
-void drawWall(QImage &image)
+void drawWall(QImage& image)
 {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -44,7 +44,7 @@ void drawWall(QImage &image)
 }
 
 // Filing cabinet on the right and a desk in front.
-void drawFurniture(QPainter &p)
+void drawFurniture(QPainter& p)
 {
     p.setPen(Qt::NoPen);
     QLinearGradient metal(300, 0, 390, 0);
@@ -69,11 +69,11 @@ void drawFurniture(QPainter &p)
 
 // A banker's lamp with a green glass shade on the desk in front of the cabinet, beyond his
 // shoulder; its light stays low so that the upper right keeps dark.
-void drawLamp(QPainter &p)
+void drawLamp(QPainter& p)
 {
     const double x = 352;
-    glow(p, QPointF(x, 252), 70, 20, QColor(255, 200, 120, 120));  // light pool on the desk
-    glow(p, QPointF(x, 236), 56, 50, QColor(255, 190, 110, 50));   // on the wall and cabinet
+    glow(p, QPointF(x, 252), 70, 20, QColor(255, 200, 120, 120)); // light pool on the desk
+    glow(p, QPointF(x, 236), 56, 50, QColor(255, 190, 110, 50));  // on the wall and cabinet
     p.setBrush(QColor(40, 34, 24));
     p.drawRect(QRectF(x - 2.5, 222, 5, 28));
     p.drawEllipse(QPointF(x, 250), 14, 3.5);
@@ -92,10 +92,17 @@ void drawLamp(QPainter &p)
 
 // His shoulders turn a little towards us while his head looks left, so we see the broad dark
 // jacket, the V of the shirt and the tie, and a seam at each sleeve.
-void drawBody(QPainter &p)
+void drawBody(QPainter& p)
 {
-    const QPainterPath torso = spline({{58, 300}, {64, 236}, {88, 200}, {128, 182}, {190, 174},
-                                       {250, 184}, {288, 206}, {302, 252}, {306, 300}});
+    const QPainterPath torso = spline({{58, 300},
+                                       {64, 236},
+                                       {88, 200},
+                                       {128, 182},
+                                       {190, 174},
+                                       {250, 184},
+                                       {288, 206},
+                                       {302, 252},
+                                       {306, 300}});
     QLinearGradient cloth(60, 180, 300, 260);
     cloth.setColorAt(0, kSuitLight);
     cloth.setColorAt(0.3, kSuit);
@@ -114,7 +121,7 @@ void drawBody(QPainter &p)
 }
 
 // Neck, shirt collar and front in the V of the lapels, the tie.
-void drawNeckAndCollar(QPainter &p)
+void drawNeckAndCollar(QPainter& p)
 {
     QLinearGradient neck(120, 0, 200, 0);
     neck.setColorAt(0, kSkin);
@@ -132,8 +139,8 @@ void drawNeckAndCollar(QPainter &p)
     silk.setColorAt(0, QColor(34, 36, 42));
     silk.setColorAt(1, QColor(6, 6, 8));
     p.setBrush(silk);
-    p.drawPolygon(QPolygonF{{132, 188}, {150, 186}, {146, 200}, {152, 300}, {124, 300},
-                            {136, 200}});
+    p.drawPolygon(
+        QPolygonF{{132, 188}, {150, 186}, {146, 200}, {152, 300}, {124, 300}, {136, 200}});
     // Collar points over the knot, then the lapels, lit along their edge by the window.
     p.setBrush(kShirt);
     p.drawPolygon(QPolygonF{{112, 180}, {142, 190}, {126, 202}});
@@ -142,19 +149,34 @@ void drawNeckAndCollar(QPainter &p)
     p.setBrush(QColor(22, 23, 27));
     p.setPen(QPen(QColor(66, 72, 84), 1.2));
     p.drawPolygon(QPolygonF{{110, 182}, {124, 230}, {116, 240}, {140, 300}, {86, 300}, {96, 200}});
-    p.drawPolygon(QPolygonF{{198, 174}, {176, 230}, {186, 238}, {156, 300}, {200, 300},
-                            {222, 190}});
+    p.drawPolygon(
+        QPolygonF{{198, 174}, {176, 230}, {186, 238}, {156, 300}, {200, 300}, {222, 190}});
 }
 
 QPainterPath headPath()
 {
-    return spline({{160, 46}, {200, 58}, {210, 94}, {202, 122}, {190, 138}, {168, 146},
-                   {136, 158}, {118, 157}, {111, 150}, {113, 143}, {108, 139}, {111, 134},
-                   {107, 129}, {111, 124}, {98, 118}, {112, 100}, {110, 90}, {113, 74},
+    return spline({{160, 46},
+                   {200, 58},
+                   {210, 94},
+                   {202, 122},
+                   {190, 138},
+                   {168, 146},
+                   {136, 158},
+                   {118, 157},
+                   {111, 150},
+                   {113, 143},
+                   {108, 139},
+                   {111, 134},
+                   {107, 129},
+                   {111, 124},
+                   {98, 118},
+                   {112, 100},
+                   {110, 90},
+                   {113, 74},
                    {128, 54}});
 }
 
-void drawFace(QPainter &p, const QPainterPath &head)
+void drawFace(QPainter& p, const QPainterPath& head)
 {
     QLinearGradient skin(98, 0, 210, 0);
     skin.setColorAt(0, kSkinLight);
@@ -163,7 +185,7 @@ void drawFace(QPainter &p, const QPainterPath &head)
     p.setPen(Qt::NoPen);
     p.setBrush(skin);
     p.drawPath(head);
-    QPainterPath jaw;  // the shade under the jaw and down the neck
+    QPainterPath jaw; // the shade under the jaw and down the neck
     jaw.addEllipse(QPointF(170, 158), 34, 14);
     shadePath(p, jaw.intersected(head), QColor(20, 10, 6, 150), 6);
     // A rim of window light down the front of the face.
@@ -177,16 +199,24 @@ void drawFace(QPainter &p, const QPainterPath &head)
 
 // Close-cropped dark hair over the crown and the back of the head; the ear, a rim curling round
 // a shadowed bowl.
-void drawHairAndEar(QPainter &p)
+void drawHairAndEar(QPainter& p)
 {
-    const QPainterPath hair = spline({{128, 52}, {162, 42}, {204, 58}, {212, 94}, {201, 126},
-                                      {186, 124}, {178, 104}, {162, 96}, {148, 88}, {134, 66}});
+    const QPainterPath hair = spline({{128, 52},
+                                      {162, 42},
+                                      {204, 58},
+                                      {212, 94},
+                                      {201, 126},
+                                      {186, 124},
+                                      {178, 104},
+                                      {162, 96},
+                                      {148, 88},
+                                      {134, 66}});
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(18, 15, 14));
     p.drawPath(hair);
-    glow(p, QPointF(140, 62), 16, 10, QColor(120, 130, 140, 70));  // window light on the hair
-    const QPainterPath ear = spline({{162, 101}, {172, 99}, {177, 110}, {174, 124}, {166, 130},
-                                     {161, 120}});
+    glow(p, QPointF(140, 62), 16, 10, QColor(120, 130, 140, 70)); // window light on the hair
+    const QPainterPath ear = spline(
+        {{162, 101}, {172, 99}, {177, 110}, {174, 124}, {166, 130}, {161, 120}});
     p.setPen(QPen(kSkinDark.darker(160), 1));
     p.setBrush(kSkin);
     p.drawPath(ear);
@@ -196,14 +226,14 @@ void drawHairAndEar(QPainter &p)
 }
 
 // Eyebrow, the lens of the dark glasses with its arm back to the ear, mouth and nostril.
-void drawFeatures(QPainter &p)
+void drawFeatures(QPainter& p)
 {
     p.setPen(QPen(QColor(16, 12, 10), 3, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(114, 90), QPointF(132, 88));
     p.setPen(QPen(QColor(6, 6, 8), 3, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(130, 98), QPointF(164, 104));
-    const QPainterPath lens = spline({{109, 94}, {132, 93}, {134, 104}, {128, 113}, {114, 112},
-                                      {108, 104}});
+    const QPainterPath lens = spline(
+        {{109, 94}, {132, 93}, {134, 104}, {128, 113}, {114, 112}, {108, 104}});
     p.setPen(QPen(QColor(4, 4, 6), 1.5));
     p.setBrush(kLens);
     p.drawPath(lens);

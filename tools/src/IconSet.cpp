@@ -14,7 +14,7 @@ const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kGreen = qRgb(40, 220, 60);
 
-void fillWhite(QImage &image, int x0, int y0, int x1, int y1)
+void fillWhite(QImage& image, int x0, int y0, int x1, int y1)
 {
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x)
@@ -23,20 +23,20 @@ void fillWhite(QImage &image, int x0, int y0, int x1, int y1)
 }
 
 // A blocky G of bars `t` pixels thick inside [lo, hi] on both axes, corners cut by one pixel.
-void layBlockG(QImage &image, int lo, int hi, int t)
+void layBlockG(QImage& image, int lo, int hi, int t)
 {
     const int mid = (lo + hi + 1) / 2;
     const int centre = (lo + hi) / 2 + 1;
-    fillWhite(image, lo + 1, lo, hi - 1, lo + t - 1);          // top bar
-    fillWhite(image, hi - t + 1, lo + 1, hi, lo + t);          // its short down stroke
-    fillWhite(image, lo, lo + 1, lo + t - 1, hi - 1);          // left bar
-    fillWhite(image, lo + 1, hi - t + 1, hi - 1, hi);          // bottom bar
-    fillWhite(image, hi - t + 1, mid, hi, hi - 1);             // right bar below the middle
-    fillWhite(image, centre, mid, hi, mid + t - 1);            // inner bar
+    fillWhite(image, lo + 1, lo, hi - 1, lo + t - 1); // top bar
+    fillWhite(image, hi - t + 1, lo + 1, hi, lo + t); // its short down stroke
+    fillWhite(image, lo, lo + 1, lo + t - 1, hi - 1); // left bar
+    fillWhite(image, lo + 1, hi - t + 1, hi - 1, hi); // bottom bar
+    fillWhite(image, hi - t + 1, mid, hi, hi - 1);    // right bar below the middle
+    fillWhite(image, centre, mid, hi, mid + t - 1);   // inner bar
 }
 
 // Every black pixel next to the letter (eight neighbours) becomes green.
-void rim(QImage &image)
+void rim(QImage& image)
 {
     const QImage letter = image.copy();
     for (int y = 0; y < image.height(); ++y) {
@@ -91,7 +91,7 @@ QImage smoothIcon(int size)
 
 } // namespace
 
-const QList<int> &iconSizes()
+const QList<int>& iconSizes()
 {
     static const QList<int> sizes = {16, 22, 24, 32, 48, 64, 128, 256};
     return sizes;

@@ -7,15 +7,18 @@
 
 namespace {
 
-int clamp255(double v) { return v < 0 ? 0 : v > 255 ? 255 : int(std::lround(v)); }
+int clamp255(double v)
+{
+    return v < 0 ? 0 : v > 255 ? 255 : int(std::lround(v));
+}
 
 // One horizontal box pass over the four channels of every row.
-void boxRows(QImage &image, int radius)
+void boxRows(QImage& image, int radius)
 {
     const int w = image.width(), window = 2 * radius + 1;
     QList<uint32_t> line(w);
     for (int y = 0; y < image.height(); ++y) {
-        auto *row = reinterpret_cast<uint32_t *>(image.scanLine(y));
+        auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
         std::copy(row, row + w, line.begin());
         for (int shift = 0; shift < 32; shift += 8) {
             int sum = 0;
@@ -31,20 +34,20 @@ void boxRows(QImage &image, int radius)
     }
 }
 
-QImage transposed(const QImage &image)
+QImage transposed(const QImage& image)
 {
     QImage out(image.height(), image.width(), image.format());
     for (int y = 0; y < image.height(); ++y) {
-        const auto *row = reinterpret_cast<const uint32_t *>(image.constScanLine(y));
+        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            reinterpret_cast<uint32_t *>(out.scanLine(x))[y] = row[x];
+            reinterpret_cast<uint32_t*>(out.scanLine(x))[y] = row[x];
     }
     return out;
 }
 
 } // namespace
 
-void blur(QImage &image, int radius)
+void blur(QImage& image, int radius)
 {
     if (radius < 1)
         return;
@@ -56,41 +59,41 @@ void blur(QImage &image, int radius)
     image = transposed(t);
 }
 
-void addGrain(QImage &image, double amount, uint64_t seed)
+void addGrain(QImage& image, double amount, uint64_t seed)
 {
     Rng rng(seed);
     for (int y = 0; y < image.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const double n = rng.gauss() * amount;
             const QRgb p = row[x];
-            row[x] = qRgba(clamp255(qRed(p) + n), clamp255(qGreen(p) + n),
-                           clamp255(qBlue(p) + n), qAlpha(p));
+            row[x] = qRgba(clamp255(qRed(p) + n), clamp255(qGreen(p) + n), clamp255(qBlue(p) + n),
+                           qAlpha(p));
         }
     }
 }
 
-void vignette(QImage &image, double strength)
+void vignette(QImage& image, double strength)
 {
     const double cx = image.width() / 2.0, cy = image.height() / 2.0;
     const double maxD = std::sqrt(cx * cx + cy * cy);
     for (int y = 0; y < image.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy) / maxD;
             const double f = 1.0 - strength * d * d;
             const QRgb p = row[x];
-            row[x] = qRgba(clamp255(qRed(p) * f), clamp255(qGreen(p) * f),
-                           clamp255(qBlue(p) * f), qAlpha(p));
+            row[x] = qRgba(clamp255(qRed(p) * f), clamp255(qGreen(p) * f), clamp255(qBlue(p) * f),
+                           qAlpha(p));
         }
     }
 }
 
-void addLayer(QImage &image, const QImage &layer, double gain)
+void addLayer(QImage& image, const QImage& layer, double gain)
 {
     for (int y = 0; y < image.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        const auto *add = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const auto* add = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = row[x], a = add[x];
             row[x] = qRgba(clamp255(qRed(p) + gain * qRed(a)),
@@ -100,7 +103,7 @@ void addLayer(QImage &image, const QImage &layer, double gain)
     }
 }
 
-int nearestIndex(const QList<QRgb> &palette, int r, int g, int b)
+int nearestIndex(const QList<QRgb>& palette, int r, int g, int b)
 {
     int best = 0;
     long bestD = -1;

@@ -22,24 +22,23 @@ const QColor kGlasses(20, 20, 28), kShirt(252, 252, 250), kTie(12, 12, 12), kSho
 QPointF polar(double degrees, double length)
 {
     const double a = degrees * M_PI / 180.0;
-    return {std::sin(a) * length, std::cos(a) * length};  // 0 degrees points down
+    return {std::sin(a) * length, std::cos(a) * length}; // 0 degrees points down
 }
 
-struct Skeleton
-{
+struct Skeleton {
     QPointF pelvis, neck, shoulderMid, head;
     QPointF hip[2], knee[2], foot[2];
     QPointF shoulder[2], elbow[2], hand[2];
     QPointF hipOuter[2];
-    double up = 0;  // torso direction for polar(), degrees (180 points up)
+    double up = 0; // torso direction for polar(), degrees (180 points up)
 };
 
 // The knee of a leg from hip to foot, bent outwards (side -1 left, +1 right).
-QPointF solveKnee(QPointF hip, QPointF &foot, double side)
+QPointF solveKnee(QPointF hip, QPointF& foot, double side)
 {
     QPointF d = foot - hip;
     double len = std::hypot(d.x(), d.y());
-    if (len > kThigh + kShin - 0.01) {  // out of reach: the foot lifts a little
+    if (len > kThigh + kShin - 0.01) { // out of reach: the foot lifts a little
         foot = hip + d * ((kThigh + kShin - 0.01) / len);
         d = foot - hip;
         len = kThigh + kShin - 0.01;
@@ -51,12 +50,12 @@ QPointF solveKnee(QPointF hip, QPointF &foot, double side)
     return hip + u * along + outwards * out;
 }
 
-Skeleton solve(const MascotPose &pose)
+Skeleton solve(const MascotPose& pose)
 {
     Skeleton s;
     s.pelvis = QPointF(kCentre + pose.hipX, kGround - kStand + pose.crouch);
     const double tilt = pose.hipTilt * M_PI / 180.0;
-    const QPointF across(std::cos(tilt), std::sin(tilt));  // towards the right hip
+    const QPointF across(std::cos(tilt), std::sin(tilt)); // towards the right hip
     const double narrow = std::cos(pose.hipTurn * M_PI / 180.0);
     s.up = 180 - pose.lean;
     s.neck = s.pelvis + polar(s.up, kTorso);
@@ -82,13 +81,13 @@ Skeleton solve(const MascotPose &pose)
     return s;
 }
 
-QPen roundPen(const QColor &c, double width)
+QPen roundPen(const QColor& c, double width)
 {
     return QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
 // A limb as a thick rounded polyline: outline, fill, then a thin highlight up and to the left.
-void limb(QPainter &p, const QPolygonF &line, double width, const QColor &fill, const QColor &light)
+void limb(QPainter& p, const QPolygonF& line, double width, const QColor& fill, const QColor& light)
 {
     p.setBrush(Qt::NoBrush);
     p.setPen(roundPen(kOutline, width + 1.6));
@@ -99,7 +98,7 @@ void limb(QPainter &p, const QPolygonF &line, double width, const QColor &fill, 
     p.drawPolyline(line.translated(-width * 0.22, -width * 0.18));
 }
 
-void drawLegs(QPainter &p, const Skeleton &s)
+void drawLegs(QPainter& p, const Skeleton& s)
 {
     for (int i = 0; i < 2; ++i) {
         const double side = i == 0 ? -1 : 1;
@@ -111,7 +110,7 @@ void drawLegs(QPainter &p, const Skeleton &s)
     }
 }
 
-void drawTorso(QPainter &p, const Skeleton &s)
+void drawTorso(QPainter& p, const Skeleton& s)
 {
     QPainterPath jacket;
     jacket.moveTo(s.shoulder[0]);
@@ -135,15 +134,15 @@ void drawTorso(QPainter &p, const Skeleton &s)
     p.drawPolygon(QPolygonF{collar - across * 3.4, collar + across * 3.4, vee});
     p.setPen(Qt::NoPen);
     p.setBrush(kTie);
-    p.drawPolygon(QPolygonF{collar - across * 1.0, collar + across * 1.0, collar + down * 1.6
-                                + across * 0.6, collar + down * 9.5 + across * 1.2,
+    p.drawPolygon(QPolygonF{collar - across * 1.0, collar + across * 1.0,
+                            collar + down * 1.6 + across * 0.6, collar + down * 9.5 + across * 1.2,
                             collar + down * 11.0, collar + down * 9.5 - across * 1.2,
                             collar + down * 1.6 - across * 0.6});
     p.setBrush(kOutline);
     p.drawEllipse(vee + down * 2.5, 0.7, 0.7);
 }
 
-void drawArms(QPainter &p, const Skeleton &s)
+void drawArms(QPainter& p, const Skeleton& s)
 {
     for (int i = 0; i < 2; ++i) {
         limb(p, QPolygonF{s.shoulder[i], s.elbow[i], s.hand[i]}, 5.0, kSuit, kSuitLight);
@@ -154,7 +153,7 @@ void drawArms(QPainter &p, const Skeleton &s)
 }
 
 // Head at the origin, upright: ears, face, brown hair with a fringe, dark glasses, a smile.
-void drawHead(QPainter &p)
+void drawHead(QPainter& p)
 {
     const double r = kHeadRadius;
     p.setPen(QPen(kOutline, 0.8));
@@ -192,7 +191,7 @@ void drawHead(QPainter &p)
 
 } // namespace
 
-void drawMascot(QPainter &p, const MascotPose &pose)
+void drawMascot(QPainter& p, const MascotPose& pose)
 {
     const Skeleton s = solve(pose);
     drawLegs(p, s);

@@ -32,7 +32,7 @@ const MascotPose kPoses[kMascotFrames] = {
 
 } // namespace
 
-const MascotPose &mascotPose(int frame)
+const MascotPose& mascotPose(int frame)
 {
     return kPoses[frame];
 }

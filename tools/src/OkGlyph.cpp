@@ -5,14 +5,14 @@
 #include "Assets.h"
 #include "ImageOps.h"
 
-#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace {
 
 const QRgb kBackground = qRgb(0, 128, 128);
-const QColor kFace(192, 192, 192);  // the button face that edge pixels are blended towards
+const QColor kFace(192, 192, 192); // the button face that edge pixels are blended towards
 
 // The glyph drawn antialiased on transparency, 16 x 16: a white disc with a black exclamation
 // mark on the pixel grid, crossed by the red stroke and ringed in red.
@@ -38,12 +38,12 @@ QImage drawGlyph()
 }
 
 // Pixels at least half covered are blended over the button face; the rest become background.
-QImage onBackground(const QImage &glyph, bool grey)
+QImage onBackground(const QImage& glyph, bool grey)
 {
     QImage out(glyph.size(), QImage::Format_RGB32);
     for (int y = 0; y < glyph.height(); ++y) {
         for (int x = 0; x < glyph.width(); ++x) {
-            const QRgb px = glyph.pixel(x, y);  // unpremultiplied
+            const QRgb px = glyph.pixel(x, y); // unpremultiplied
             const double a = qAlpha(px) / 255.0;
             if (a < 0.5) {
                 out.setPixel(x, y, kBackground);

@@ -4,7 +4,7 @@
 
 namespace Portrait {
 
-void glow(QPainter &p, QPointF centre, double rx, double ry, const QColor &colour)
+void glow(QPainter& p, QPointF centre, double rx, double ry, const QColor& colour)
 {
     p.save();
     p.translate(centre);
@@ -20,7 +20,7 @@ void glow(QPainter &p, QPointF centre, double rx, double ry, const QColor &colou
     p.restore();
 }
 
-void shadePath(QPainter &p, const QPainterPath &shade, const QColor &colour, int radius)
+void shadePath(QPainter& p, const QPainterPath& shade, const QColor& colour, int radius)
 {
     QImage layer(p.device()->width(), p.device()->height(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
@@ -32,7 +32,7 @@ void shadePath(QPainter &p, const QPainterPath &shade, const QColor &colour, int
     p.drawImage(0, 0, layer);
 }
 
-void paintLens(QPainter &p, const QPainterPath &lens, const QColor &streak)
+void paintLens(QPainter& p, const QPainterPath& lens, const QColor& streak)
 {
     const QRectF box = lens.boundingRect();
     p.save();
@@ -54,7 +54,7 @@ void paintLens(QPainter &p, const QPainterPath &lens, const QColor &streak)
     p.restore();
 }
 
-QPainterPath spline(const QList<QPointF> &points)
+QPainterPath spline(const QList<QPointF>& points)
 {
     const qsizetype n = points.size();
     QPainterPath path(points[0]);
@@ -67,7 +67,7 @@ QPainterPath spline(const QList<QPointF> &points)
     return path;
 }
 
-void photographic(QImage &image, double grain, double vignetteStrength, uint64_t seed)
+void photographic(QImage& image, double grain, double vignetteStrength, uint64_t seed)
 {
     vignette(image, vignetteStrength);
     addGrain(image, grain, seed);

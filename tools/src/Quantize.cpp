@@ -2,30 +2,31 @@
 // which would band the splash's dark greens and dusk sky, so we pick the palette from the picture.
 #include "ImageOps.h"
 
-#include <cmath>
 #include <QHash>
+#include <cmath>
 
 #include <algorithm>
 #include <array>
 
 namespace {
 
-struct Entry
-{
+struct Entry {
     QRgb colour;
     qint64 count;
 };
 
-struct Box
-{
-    int begin = 0, end = 0;  // range in the entry list
-    int axis = 0;            // channel of largest spread (0 red, 1 green, 2 blue)
-    double error = 0;        // weighted squared error around the mean, on that axis
+struct Box {
+    int begin = 0, end = 0; // range in the entry list
+    int axis = 0;           // channel of largest spread (0 red, 1 green, 2 blue)
+    double error = 0;       // weighted squared error around the mean, on that axis
 };
 
-int channel(QRgb c, int axis) { return axis == 0 ? qRed(c) : axis == 1 ? qGreen(c) : qBlue(c); }
+int channel(QRgb c, int axis)
+{
+    return axis == 0 ? qRed(c) : axis == 1 ? qGreen(c) : qBlue(c);
+}
 
-Box measure(const QList<Entry> &entries, int begin, int end)
+Box measure(const QList<Entry>& entries, int begin, int end)
 {
     Box box{begin, end, 0, -1};
     for (int axis = 0; axis < 3; ++axis) {
@@ -46,12 +47,12 @@ Box measure(const QList<Entry> &entries, int begin, int end)
 }
 
 // Splits at the weighted median of the box's axis; returns false when it cannot be split.
-bool split(QList<Entry> &entries, const Box &box, Box &lower, Box &upper)
+bool split(QList<Entry>& entries, const Box& box, Box& lower, Box& upper)
 {
     if (box.end - box.begin < 2 || box.error <= 0)
         return false;
     std::sort(entries.begin() + box.begin, entries.begin() + box.end,
-              [&](const Entry &a, const Entry &b) {
+              [&](const Entry& a, const Entry& b) {
                   const int ca = channel(a.colour, box.axis), cb = channel(b.colour, box.axis);
                   return ca != cb ? ca < cb : a.colour < b.colour;
               });
@@ -70,7 +71,7 @@ bool split(QList<Entry> &entries, const Box &box, Box &lower, Box &upper)
     return true;
 }
 
-QRgb meanColour(const QList<Entry> &entries, const Box &box)
+QRgb meanColour(const QList<Entry>& entries, const Box& box)
 {
     double n = 0;
     std::array<double, 3> sum{};
@@ -79,14 +80,15 @@ QRgb meanColour(const QList<Entry> &entries, const Box &box)
         for (int axis = 0; axis < 3; ++axis)
             sum[axis] += channel(entries[i].colour, axis) * double(entries[i].count);
     }
-    return qRgb(int(std::lround(sum[0] / n)), int(std::lround(sum[1] / n)), int(std::lround(sum[2] / n)));
+    return qRgb(int(std::lround(sum[0] / n)), int(std::lround(sum[1] / n)),
+                int(std::lround(sum[2] / n)));
 }
 
-QList<Entry> histogram(const QImage &image, const QList<QRgb> &reserved)
+QList<Entry> histogram(const QImage& image, const QList<QRgb>& reserved)
 {
     QHash<QRgb, qint64> counts;
     for (int y = 0; y < image.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
             ++counts[row[x] | 0xFF000000u];
     }
@@ -96,11 +98,11 @@ QList<Entry> histogram(const QImage &image, const QList<QRgb> &reserved)
             entries.append({it.key(), it.value()});
     }
     std::sort(entries.begin(), entries.end(),
-              [](const Entry &a, const Entry &b) { return a.colour < b.colour; });
+              [](const Entry& a, const Entry& b) { return a.colour < b.colour; });
     return entries;
 }
 
-QList<QRgb> medianCut(const QImage &image, const QuantizeOptions &options)
+QList<QRgb> medianCut(const QImage& image, const QuantizeOptions& options)
 {
     QList<QRgb> palette;
     for (QRgb c : options.reserved)
@@ -111,15 +113,16 @@ QList<QRgb> medianCut(const QImage &image, const QuantizeOptions &options)
         return palette;
     QList<Box> boxes{measure(entries, 0, int(entries.size()))};
     while (boxes.size() < wanted) {
-        const auto worst = std::max_element(boxes.begin(), boxes.end(),
-            [](const Box &a, const Box &b) { return a.error < b.error; });
+        const auto worst = std::max_element(
+            boxes.begin(), boxes.end(),
+            [](const Box& a, const Box& b) { return a.error < b.error; });
         Box lower, upper;
         if (!split(entries, *worst, lower, upper))
             break;
         *worst = lower;
         boxes.append(upper);
     }
-    for (const Box &box : boxes)
+    for (const Box& box : boxes)
         palette.append(meanColour(entries, box));
     return palette;
 }
@@ -127,7 +130,7 @@ QList<QRgb> medianCut(const QImage &image, const QuantizeOptions &options)
 using Error = std::array<double, 3>;
 
 // Floyd-Steinberg: spreads what the chosen entry missed over the pixels still to come.
-void diffuse(const Error &e, int x, QList<Error> &row, QList<Error> &next)
+void diffuse(const Error& e, int x, QList<Error>& row, QList<Error>& next)
 {
     for (int c = 0; c < 3; ++c) {
         row[x + 2][c] += e[c] * 7 / 16;
@@ -139,29 +142,29 @@ void diffuse(const Error &e, int x, QList<Error> &row, QList<Error> &next)
 
 } // namespace
 
-QImage quantize(const QImage &source, const QuantizeOptions &options)
+QImage quantize(const QImage& source, const QuantizeOptions& options)
 {
     const QImage image = source.convertToFormat(QImage::Format_RGB32);
     const QList<QRgb> palette = medianCut(image, options);
     QImage out(image.size(), QImage::Format_Indexed8);
     out.setColorTable(palette);
     const int w = image.width();
-    QList<Error> err(w + 2), next(w + 2);  // error carried into this row and the next
+    QList<Error> err(w + 2), next(w + 2); // error carried into this row and the next
     for (int y = 0; y < image.height(); ++y) {
         std::fill(next.begin(), next.end(), Error{});
-        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        uchar *dst = out.scanLine(y);
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* dst = out.scanLine(y);
         for (int x = 0; x < w; ++x) {
             Error want{double(qRed(row[x])), double(qGreen(row[x])), double(qBlue(row[x]))};
             for (int c = 0; c < 3; ++c)
                 want[c] = std::clamp(want[c] + (options.dither ? err[x + 1][c] : 0.0), 0.0, 255.0);
-            const int index = nearestIndex(palette, int(std::lround(want[0])), int(std::lround(want[1])),
-                                           int(std::lround(want[2])));
+            const int index = nearestIndex(palette, int(std::lround(want[0])),
+                                           int(std::lround(want[1])), int(std::lround(want[2])));
             dst[x] = uchar(index);
             const QRgb got = palette[index];
             if (options.dither)
-                diffuse({want[0] - qRed(got), want[1] - qGreen(got), want[2] - qBlue(got)}, x,
-                        err, next);
+                diffuse({want[0] - qRed(got), want[1] - qGreen(got), want[2] - qBlue(got)}, x, err,
+                        next);
         }
         std::swap(err, next);
     }

@@ -20,7 +20,10 @@ double lattice(int32_t x, int32_t y, uint32_t seed)
     return double(hash2(x, y, seed) & 0xFFFFFF) / double(0xFFFFFF);
 }
 
-double smooth(double t) { return t * t * (3.0 - 2.0 * t); }
+double smooth(double t)
+{
+    return t * t * (3.0 - 2.0 * t);
+}
 
 } // namespace
 

@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-class Rng
-{
+class Rng {
 public:
     explicit Rng(uint64_t seed) : m_state(seed) {}
 

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-QImage makeDuskPhoto(const QSize &size);  // SplashPhoto.cpp
+QImage makeDuskPhoto(const QSize& size); // SplashPhoto.cpp
 
 namespace {
 
@@ -24,7 +24,7 @@ QImage feltGround()
 {
     QImage image(kSize, QImage::Format_RGB32);
     for (int y = 0; y < kSize.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < kSize.width(); ++x) {
             const double dx = (x - 284.0) / 330.0, dy = (y - 150.0) / 260.0;
             const double light = 1.0 - 0.55 * std::min(1.0, dx * dx + dy * dy);
@@ -37,7 +37,7 @@ QImage feltGround()
     return image;
 }
 
-void drawShadow(QImage &image, const QRect &frame)
+void drawShadow(QImage& image, const QRect& frame)
 {
     QImage shadow(kSize, QImage::Format_ARGB32_Premultiplied);
     shadow.fill(Qt::transparent);
@@ -50,7 +50,7 @@ void drawShadow(QImage &image, const QRect &frame)
 }
 
 // A dark wooden moulding with a gilt inner lip; light from the upper left.
-void drawFrame(QPainter &p, const QRect &outer)
+void drawFrame(QPainter& p, const QRect& outer)
 {
     const QRect inner = outer.adjusted(kFrame, kFrame, -kFrame, -kFrame);
     QPolygon top{outer.topLeft(), outer.topRight() + QPoint(1, 0), inner.topRight() + QPoint(1, 0),
@@ -77,12 +77,12 @@ void drawFrame(QPainter &p, const QRect &outer)
 }
 
 const QColor kLetterColours[] = {
-    {255, 70, 70}, {255, 165, 40}, {255, 235, 60}, {120, 240, 70}, {50, 225, 245},
+    {255, 70, 70},  {255, 165, 40},  {255, 235, 60},  {120, 240, 70},  {50, 225, 245},
     {90, 150, 255}, {190, 110, 255}, {255, 100, 205}, {255, 255, 255},
 };
 
 // A letter with a drop shadow, a dark outline and a fill lighter at the top.
-void drawLetter(QPainter &p, const QPainterPath &glyph, const QColor &base, double baseline)
+void drawLetter(QPainter& p, const QPainterPath& glyph, const QColor& base, double baseline)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 150));
@@ -98,7 +98,7 @@ void drawLetter(QPainter &p, const QPainterPath &glyph, const QColor &base, doub
 }
 
 // Each letter in its own colour, tilted and bounced a little.
-void drawTitle(QPainter &p, double baseline)
+void drawTitle(QPainter& p, double baseline)
 {
     QFont font(QStringLiteral("Comic Neue"));
     font.setBold(true);

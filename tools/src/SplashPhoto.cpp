@@ -12,12 +12,11 @@
 
 namespace {
 
-struct Rgb
-{
+struct Rgb {
     double r, g, b;
 };
 
-Rgb mix(const Rgb &a, const Rgb &b, double t)
+Rgb mix(const Rgb& a, const Rgb& b, double t)
 {
     t = std::clamp(t, 0.0, 1.0);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
@@ -29,22 +28,21 @@ double smoothstep(double e0, double e1, double x)
     return t * t * (3 - 2 * t);
 }
 
-QRgb toRgb(const Rgb &c)
+QRgb toRgb(const Rgb& c)
 {
     auto b = [](double v) { return std::clamp(int(std::lround(v)), 0, 255); };
     return qRgb(b(c.r), b(c.g), b(c.b));
 }
 
-struct Scene
-{
+struct Scene {
     int w, h, horizon;
     double sunX, sunY;
 };
 
 Rgb skyGradient(double t)
 {
-    static const Rgb stops[] = {{20, 22, 56}, {62, 44, 98}, {160, 74, 100}, {236, 128, 70},
-                                {255, 200, 124}};
+    static const Rgb stops[] = {
+        {20, 22, 56}, {62, 44, 98}, {160, 74, 100}, {236, 128, 70}, {255, 200, 124}};
     static const double at[] = {0.0, 0.35, 0.66, 0.88, 1.0};
     for (int i = 1; i < 5; ++i) {
         if (t <= at[i])
@@ -53,7 +51,7 @@ Rgb skyGradient(double t)
     return stops[4];
 }
 
-Rgb sky(const Scene &s, double x, double y)
+Rgb sky(const Scene& s, double x, double y)
 {
     Rgb c = skyGradient(y / s.horizon);
     const double d = std::hypot(x - s.sunX, (y - s.sunY) * 1.6);
@@ -61,8 +59,8 @@ Rgb sky(const Scene &s, double x, double y)
     c = mix(c, {255, 214, 150}, glow);
     // Streaky clouds, lit orange from below near the sun, dusky purple elsewhere.
     const double n = fbm(x / 95.0, y / 14.0, 5, 7);
-    const double density =
-        smoothstep(0.52, 0.78, n) * smoothstep(s.horizon * 0.9, s.horizon * 0.25, y);
+    const double density = smoothstep(0.52, 0.78, n) *
+                           smoothstep(s.horizon * 0.9, s.horizon * 0.25, y);
     const double lit = std::exp(-std::abs(x - s.sunX) / 140.0) * (0.4 + 0.6 * y / s.horizon);
     const Rgb cloud = mix({52, 34, 72}, {255, 150, 96}, lit);
     c = mix(c, cloud, density * 0.85);
@@ -70,8 +68,7 @@ Rgb sky(const Scene &s, double x, double y)
     return mix(c, {255, 240, 200}, smoothstep(10.0, 7.5, disc));
 }
 
-struct Ridge
-{
+struct Ridge {
     double base, amplitude, scale;
     uint32_t seed;
     Rgb colour;
@@ -83,7 +80,7 @@ const Ridge kRidges[] = {
     {1.02, 0.14, 50.0, 45, {34, 26, 46}},
 };
 
-double ridgeTop(const Scene &s, const Ridge &r, double x)
+double ridgeTop(const Scene& s, const Ridge& r, double x)
 {
     const double n = fbm(x / r.scale, r.seed * 0.37, 5, r.seed);
     const double peaks = std::pow(n, 1.6);
@@ -91,11 +88,11 @@ double ridgeTop(const Scene &s, const Ridge &r, double x)
 }
 
 // Above the water line: sky, then each ridge over it with haze towards its foot.
-Rgb land(const Scene &s, double x, double y)
+Rgb land(const Scene& s, double x, double y)
 {
     Rgb c = sky(s, x, y);
     const Rgb haze = skyGradient(0.97);
-    for (const Ridge &r : kRidges) {
+    for (const Ridge& r : kRidges) {
         const double top = ridgeTop(s, r, x);
         if (y < top - 1)
             continue;
@@ -110,7 +107,7 @@ Rgb land(const Scene &s, double x, double y)
 
 // Below the water line: the mirrored land, shifted by ripples, darker and bluer, with a
 // glittering path under the sun.
-Rgb water(const Scene &s, double x, double y, const QImage &above)
+Rgb water(const Scene& s, double x, double y, const QImage& above)
 {
     const double depth = y - s.horizon;
     const double ripple = (fbm(x / 30.0, y / 1.6, 3, 61) - 0.5) * (2 + depth * 0.25);
@@ -127,7 +124,7 @@ Rgb water(const Scene &s, double x, double y, const QImage &above)
 }
 
 // One pine: a trunk and jagged tiers narrowing upwards.
-void pine(QPainterPath &path, double x, double foot, double height, Rng &rng)
+void pine(QPainterPath& path, double x, double foot, double height, Rng& rng)
 {
     const int tiers = 6 + int(rng.uniform() * 3);
     path.addRect(QRectF(x - 1, foot - height * 0.1, 2, height * 0.1));
@@ -135,14 +132,15 @@ void pine(QPainterPath &path, double x, double foot, double height, Rng &rng)
         const double t = double(i) / tiers;
         const double y0 = foot - height * (0.04 + 0.84 * t);
         const double half = height * 0.22 * (1 - t) + 1.5;
-        QPolygonF tier{{x - half, y0}, {x + half, y0 - rng.range(-1, 1)},
+        QPolygonF tier{{x - half, y0},
+                       {x + half, y0 - rng.range(-1, 1)},
                        {x + rng.range(-0.5, 0.5), y0 - height * 0.28}};
         path.addPolygon(tier);
         path.closeSubpath();
     }
 }
 
-QPainterPath shoreTrees(const Scene &s)
+QPainterPath shoreTrees(const Scene& s)
 {
     Rng rng(0x51DE);
     QPainterPath path;
@@ -168,7 +166,7 @@ QPainterPath shoreTrees(const Scene &s)
     return path;
 }
 
-QImage drawTrees(const Scene &s)
+QImage drawTrees(const Scene& s)
 {
     QImage trees(s.w, s.h, QImage::Format_ARGB32_Premultiplied);
     trees.fill(Qt::transparent);
@@ -188,20 +186,20 @@ QImage drawTrees(const Scene &s)
 
 } // namespace
 
-QImage makeDuskPhoto(const QSize &size)
+QImage makeDuskPhoto(const QSize& size)
 {
     Scene s{size.width(), size.height(), int(size.height() * 0.62), size.width() * 0.6, 0};
     // The sun is setting: its centre just above the far ridge.
     s.sunY = ridgeTop(s, kRidges[0], s.sunX) - 4;
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < s.horizon; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < s.w; ++x)
             row[x] = toRgb(land(s, x + 0.5, y + 0.5));
     }
     const QImage above = image.copy(0, 0, s.w, s.horizon);
     for (int y = s.horizon; y < s.h; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < s.w; ++x)
             row[x] = toRgb(water(s, x + 0.5, y + 0.5, above));
     }

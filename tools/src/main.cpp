@@ -11,23 +11,22 @@
 
 namespace {
 
-struct Picture
-{
-    const char *name;
-    const char *format;
-    int quality;  // JPEG only; -1 elsewhere
+struct Picture {
+    const char* name;
+    const char* format;
+    int quality; // JPEG only; -1 elsewhere
     std::function<QImage()> make;
 };
 
-bool writeBytes(const QString &path, const QByteArray &bytes)
+bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(bytes) == bytes.size() && file.flush();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size() && file.flush();
 }
 
 // Writes every picture and the sound into `out`; returns the number of files that failed.
-int writeAll(const QDir &out)
+int writeAll(const QDir& out)
 {
     const Picture pictures[] = {
         {"splash.bmp", "BMP", -1, makeSplash},
@@ -39,7 +38,7 @@ int writeAll(const QDir &out)
         {"mascot.png", "PNG", -1, makeMascotSheet},
     };
     int failures = 0;
-    for (const Picture &p : pictures) {
+    for (const Picture& p : pictures) {
         const QString path = out.filePath(QString::fromLatin1(p.name));
         if (!p.make().save(path, p.format, p.quality)) {
             std::fprintf(stderr, "gorble-assets: cannot write %s\n", qPrintable(path));
@@ -63,7 +62,7 @@ int writeAll(const QDir &out)
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     // Fonts need a platform plugin; no display is needed to draw into images.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
