@@ -23,7 +23,8 @@ version=$(major clang-tidy)
 if [[ $tidy_versions == *" $version "* ]]; then
   git ls-files -z 'src/*.cpp' 'tools/*.cpp' | xargs -0 run-clang-tidy -quiet -p "$build" \
     -j "$(nproc)" >"$build/clang-tidy.log" 2>&1 ||
-    { grep -E "error:|warning:" "$build/clang-tidy.log" | sort -u; exit 1; }
+    { sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E "error:|warning:" | sort -u
+      exit 1; }
   echo "clang-tidy: clean (clang-tidy $version)"
 else
   echo "clang-tidy: skipped, clang-tidy $version is not one of$tidy_versions"

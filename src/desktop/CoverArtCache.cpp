@@ -21,7 +21,7 @@ QByteArray decodedFormat(const QByteArray& picture)
     buffer.setData(picture);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QByteArray format = reader.format();
+    QByteArray format = reader.format();
     QImage image;
     if (format.isEmpty() || !reader.read(&image) || image.isNull())
         return {};
@@ -53,8 +53,8 @@ QString CoverArtCache::store(const QByteArray& picture)
     if (format.isEmpty())
         return {};
     const QByteArray hash = QCryptographicHash::hash(picture, QCryptographicHash::Sha256);
-    const QString path = QDir(m_folder).filePath(QString::fromLatin1(hash.toHex()) +
-                                                 QLatin1Char('.') + QString::fromLatin1(format));
+    QString path = QDir(m_folder).filePath(QString::fromLatin1(hash.toHex()) + QLatin1Char('.') +
+                                           QString::fromLatin1(format));
     if (QFileInfo(path).size() == picture.size()) {
         // Used again: the last to go when the folder is trimmed.
         QFile(path).setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);

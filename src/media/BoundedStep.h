@@ -22,7 +22,7 @@ public:
     // The result of `step` when it ended before the deadline; nothing when it was abandoned.
     template <typename Result>
     static std::optional<Result> run(std::function<Result()> step, QDeadlineTimer deadline,
-                                     std::function<void()> lateEnd = {});
+                                     const std::function<void()>& lateEnd = {});
     // Steps whose worker has not finished yet, abandoned ones included.
     static int pending();
 
@@ -67,7 +67,7 @@ std::function<void()> BoundedStep::work(const std::function<Result()>& step,
 
 template <typename Result>
 std::optional<Result> BoundedStep::run(std::function<Result()> step, QDeadlineTimer deadline,
-                                       std::function<void()> lateEnd)
+                                       const std::function<void()>& lateEnd)
 {
     auto shared = std::make_shared<Shared<Result>>();
     started();
@@ -81,6 +81,6 @@ std::optional<Result> BoundedStep::run(std::function<Result()> step, QDeadlineTi
     if (shared->finished.wait_until(lock, until, [&] { return shared->done; }))
         return std::move(shared->result);
     shared->abandoned = true;
-    shared->lateEnd = std::move(lateEnd);
+    shared->lateEnd = lateEnd;
     return std::nullopt;
 }
