@@ -224,8 +224,7 @@ private Q_SLOTS:
         QCOMPARE(form->montage().montagetick, 40);
         form->Show();
         // The offscreen platform does not activate a window again after hiding it; a desktop
-        // does, as this does. Qt 6.8 deprecates the call, but activateWindow() does not bring
-        // the window back there.
+        // does, as this does (Qt 6.8 deprecates the call; here it stands in for the desktop).
         QT_WARNING_PUSH
         QT_WARNING_DISABLE_DEPRECATED
         QApplication::setActiveWindow(form.get());
