@@ -5,6 +5,7 @@
 #include "ModalRecorder.h"
 #include "MprisClient.h"
 #include "PrivateBus.h"
+#include "ServiceTest.h"
 
 #include "app/DesktopLink.h"
 #include "desktop/DesktopStart.h"
@@ -29,7 +30,7 @@ TMediaPlayer* player()
 
 } // namespace
 
-class TestModalRule : public QObject {
+class TestModalRule : public ServiceTest {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -40,40 +41,21 @@ private Q_SLOTS:
     void mediaKeysDuringAnErrorWindowDoNothing();
     void mediaKeysDuringTheAboutBoxDoNothing();
     void openUriWaitsForTheModalWindowAndThenRuns();
-
-private:
-    std::unique_ptr<PrivateBus> m_bus;
-    std::unique_ptr<AppSession> m_session;
-    std::unique_ptr<ModalRecorder> m_recorder;
-    std::unique_ptr<MprisClient> m_client;
-    DesktopStart* m_desktop = nullptr;
 };
 
 void TestModalRule::initTestCase()
 {
-    m_bus = std::make_unique<PrivateBus>();
-    QVERIFY2(m_bus->running(), "dbus-daemon did not start");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toUtf8());
+    QVERIFY(startBus());
 }
 
 void TestModalRule::init()
 {
-    m_session = std::make_unique<AppSession>();
-    m_recorder = std::make_unique<ModalRecorder>();
-    m_session->startup();
-    m_desktop = startdesktop(QString());
-    QVERIFY(m_desktop->service());
-    m_client = std::make_unique<MprisClient>(m_bus->connect(QStringLiteral("client")),
-                                             MprisService::kBusName);
+    QVERIFY(startPlayer());
 }
 
 void TestModalRule::cleanup()
 {
-    m_client.reset();
-    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
-    m_recorder.reset();
-    m_session.reset();
-    m_desktop = nullptr;
+    stopPlayer();
 }
 
 // A file plays; the user opens a bad one. During its error window no device is open while the

@@ -5,6 +5,7 @@
 #include "ModalRecorder.h"
 #include "MprisClient.h"
 #include "PrivateBus.h"
+#include "ServiceTest.h"
 #include "TaggedFiles.h"
 
 #include "app/DesktopLink.h"
@@ -60,7 +61,7 @@ QVariantMap announced(const MprisClient& client)
 
 } // namespace
 
-class TestMprisMeta : public QObject {
+class TestMprisMeta : public ServiceTest {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -81,18 +82,11 @@ private:
     QString coverFolder() const { return m_cache.path() + QStringLiteral("/gorble-player"); }
 
     QTemporaryDir m_cache;
-    std::unique_ptr<PrivateBus> m_bus;
-    std::unique_ptr<AppSession> m_session;
-    std::unique_ptr<ModalRecorder> m_recorder; // answers the error windows of a bad file
-    DesktopStart* m_desktop = nullptr;
-    std::unique_ptr<MprisClient> m_client;
 };
 
 void TestMprisMeta::initTestCase()
 {
-    m_bus = std::make_unique<PrivateBus>();
-    QVERIFY2(m_bus->running(), "dbus-daemon did not start");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toUtf8());
+    QVERIFY(startBus());
     QVERIFY(m_cache.isValid());
     qputenv("XDG_CACHE_HOME", m_cache.path().toUtf8());
 }
@@ -100,22 +94,12 @@ void TestMprisMeta::initTestCase()
 void TestMprisMeta::init()
 {
     QDir(coverFolder()).removeRecursively();
-    m_session = std::make_unique<AppSession>();
-    m_recorder = std::make_unique<ModalRecorder>();
-    m_session->startup();
-    m_desktop = startdesktop(QString());
-    QVERIFY(m_desktop->service());
-    m_client = std::make_unique<MprisClient>(m_bus->connect(QStringLiteral("client")),
-                                             MprisService::kBusName);
+    QVERIFY(startPlayer());
 }
 
 void TestMprisMeta::cleanup()
 {
-    m_client.reset();
-    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
-    m_recorder.reset();
-    m_session.reset();
-    m_desktop = nullptr;
+    stopPlayer();
 }
 
 void TestMprisMeta::openAndPlay(const QString& path)
