@@ -13,7 +13,7 @@ std::atomic<int> g_pending{0};
 
 } // namespace
 
-bool PipelineTeardown::run(GstElement* pipeline, int boundMs, std::function<void()> late)
+bool PipelineTeardown::run(GstElement* pipeline, int boundMs, const std::function<void()>& late)
 {
     ++g_pending;
     const auto end = [pipeline] {
@@ -22,8 +22,7 @@ bool PipelineTeardown::run(GstElement* pipeline, int boundMs, std::function<void
         --g_pending;
         return true;
     };
-    return BoundedStep::run<bool>(end, QDeadlineTimer(std::max(0, boundMs)), std::move(late))
-        .has_value();
+    return BoundedStep::run<bool>(end, QDeadlineTimer(std::max(0, boundMs)), late).has_value();
 }
 
 int PipelineTeardown::pending()

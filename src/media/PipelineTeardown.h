@@ -12,7 +12,7 @@ class PipelineTeardown {
 public:
     // Takes the caller's reference. True when the pipeline was gone within boundMs; else
     // `late` runs on the UI thread once it is (with no application left, not at all).
-    static bool run(GstElement* pipeline, int boundMs, std::function<void()> late = {});
+    static bool run(GstElement* pipeline, int boundMs, const std::function<void()>& late = {});
     // Teardowns that have not finished yet.
     static int pending();
 };
