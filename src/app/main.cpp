@@ -1,6 +1,8 @@
 #include "app/DesktopLink.h"
 #include "app/Project1.h"
+#include "media/GstSetup.h"
 #include "toolkit/DisplayPlatform.h"
+#include "toolkit/StartupTimeline.h"
 
 #include <malloc.h>
 
@@ -8,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    StartupTimeline::begin();
     // Every open starts and ends GStreamer's streaming threads, and glibc gives each new thread
     // a malloc arena of its own: over hundreds of files the arenas fragment and the resident
     // memory creeps up with no leak behind it. Two arenas keep it flat; the one UI thread hardly
@@ -18,5 +21,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "gorble-player: %s\n", qPrintable(cannotStart));
         return 1;
     }
-    return Project1(argc, argv, desktophooks());
+    StartupTimeline::mark("display platform chosen");
+    GstSetup::startEarly();
+    const int status = Project1(argc, argv, desktophooks());
+    // A second instance that handed its file over ends before the set-up could finish; the
+    // set-up is not left running into the process's exit, though it is not waited for long.
+    GstSetup::ready(QDeadlineTimer(1000));
+    return status;
 }

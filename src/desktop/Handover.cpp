@@ -4,7 +4,6 @@
 #include "desktop/MprisService.h"
 
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
 #include <QFileInfo>
@@ -25,12 +24,20 @@ bool sessionBusExpected()
     return !runtime.isEmpty() && QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("bus")));
 }
 
+QDBusConnectionInterface* boundedNames(const QDBusConnection& bus)
+{
+    QDBusConnectionInterface* names = bus.interface();
+    if (names)
+        names->setTimeout(kBusAnswerMs);
+    return names;
+}
+
 bool handOver(const QDBusConnection& bus, const QString& path)
 {
     // Only a local file can go to another process; anything else fails here, as it should.
     if (!bus.isConnected() || !QFileInfo(path).isAbsolute())
         return false;
-    QDBusConnectionInterface* names = bus.interface();
+    QDBusConnectionInterface* names = boundedNames(bus);
     if (!names || !names->isServiceRegistered(MprisService::kBusName))
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(

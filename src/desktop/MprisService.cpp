@@ -1,5 +1,6 @@
 #include "desktop/MprisService.h"
 
+#include "desktop/Handover.h"
 #include "desktop/MprisPlayer.h"
 #include "desktop/MprisRoot.h"
 #include "desktop/PlayerBridge.h"
@@ -32,7 +33,7 @@ MprisService::~MprisService()
 
 bool MprisService::start()
 {
-    if (!m_bus.isConnected() ||
+    if (!m_bus.isConnected() || !desktop::boundedNames(m_bus) ||
         !m_bus.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors))
         return false;
     // A second player takes a name of its own, as MPRIS2 allows.

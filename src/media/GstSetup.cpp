@@ -2,20 +2,79 @@
 
 #include "GstRef.h"
 
+#include "toolkit/StartupTimeline.h"
+
 #include <gst/pbutils/pbutils.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace media;
 
+namespace {
+
+struct SetUpState {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool started = false;
+    bool done = false;
+};
+
+// Never destroyed: a worker that is still setting up when the program ends must not find it gone.
+SetUpState& state()
+{
+    static auto* s = new SetUpState;
+    return *s;
+}
+
+} // namespace
+
+void GstSetup::startEarly()
+{
+    SetUpState& s = state();
+    {
+        const std::lock_guard lock(s.mutex);
+        if (s.started)
+            return;
+        s.started = true;
+    }
+    std::thread([&s] {
+        setUp();
+        {
+            const std::lock_guard lock(s.mutex);
+            s.done = true;
+        }
+        s.finished.notify_all();
+    }).detach();
+}
+
+bool GstSetup::ready(QDeadlineTimer deadline)
+{
+    startEarly();
+    SetUpState& s = state();
+    std::unique_lock lock(s.mutex);
+    if (deadline.isForever()) {
+        s.finished.wait(lock, [&s] { return s.done; });
+        return true;
+    }
+    return s.finished.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(),
+                                 [&s] { return s.done; });
+}
+
 void GstSetup::ensure()
 {
-    static const bool started = [] {
-        gst_init(nullptr, nullptr);
-        gst_pb_utils_init();
-        preferMpg123();
-        neverDirectFb();
-        return true;
-    }();
-    (void)started;
+    ready(QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+void GstSetup::setUp()
+{
+    const qint64 start = StartupTimeline::now();
+    gst_init(nullptr, nullptr);
+    gst_pb_utils_init();
+    preferMpg123();
+    neverDirectFb();
+    StartupTimeline::span("GStreamer set up (worker)", start, StartupTimeline::now());
 }
 
 // playbin would pick libav's MP3 decoder, which loads all of libav: about 40 MiB more memory

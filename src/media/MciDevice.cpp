@@ -29,10 +29,7 @@ int innerWaitMs(int boundMs)
 
 } // namespace
 
-MciDevice::MciDevice(MciOptions options) : m_options(std::move(options))
-{
-    GstSetup::ensure();
-}
+MciDevice::MciDevice(MciOptions options) : m_options(std::move(options)) {}
 
 MciDevice::~MciDevice()
 {
@@ -65,6 +62,10 @@ bool MciDevice::open(const QString& path)
         return false;
     }
     m_plan = std::move(probed->plan);
+    if (!GstSetup::ready(deadline)) {
+        setResult(MciCode::OpenTimedOut);
+        return false;
+    }
     return start(path, deadline);
 }
 

@@ -12,11 +12,13 @@ qint64 PlaybackTimes::length(std::optional<qint64> duration) const
 qint64 PlaybackTimes::position(std::optional<qint64> duration, std::optional<qint64> reading)
 {
     noteLength(duration);
+    const bool bounded = m_length > 0 || m_probed >= 0;
+    // With no length known the end of the stream is where the position ran to: it never
+    // jumps back to 0.
     if (m_atEnd)
-        return m_length;
+        return bounded ? m_length : m_last;
     if (!m_frozen)
         m_last = reading.value_or(m_last);
-    const bool bounded = m_length > 0 || m_probed >= 0;
     return bounded ? std::min(m_last, m_length) : m_last;
 }
 

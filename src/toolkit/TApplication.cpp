@@ -1,5 +1,6 @@
 #include "TApplication.h"
 
+#include "StartupTimeline.h"
 #include "TForm.h"
 #include "ToolkitAccessible.h"
 
@@ -61,6 +62,7 @@ void TApplication::showMainForm()
     if (!main)
         return;
     main->Show();
+    StartupTimeline::mark("main window shown");
     // The timers of the windows started when the windows were made and may be due already;
     // the window system's answers (map, expose) come first, and a window that never gets
     // painted (no window system answering) holds nothing up for long.
@@ -71,6 +73,7 @@ void TApplication::showMainForm()
         if (!main->Painted())
             QThread::msleep(1);
     }
+    StartupTimeline::mark("main window painted");
 }
 
 int TApplication::runLoop(QEventLoop& loop)

@@ -30,8 +30,11 @@ public:
     void Draw(TCanvas* canvas, int x, int y, int index) const;
 
 private:
+    const QImage& sheet() const;
+
     QString m_resource;
-    QImage m_sheet;
+    mutable QImage m_sheet; // decoded on first use
+
     int m_width = 16;
     int m_height = 16;
     int m_count = 0;

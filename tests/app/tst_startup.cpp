@@ -4,12 +4,15 @@
 #include "app/TForm3.h"
 #include "main_window/TForm1.h"
 #include "main_window/Unit1.h"
+#include "media/GstSetup.h"
 #include "toolkit/TApplication.h"
 #include "toolkit/TForm.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+
+#include <gst/gst.h>
 
 #include <memory>
 
@@ -23,6 +26,7 @@ private Q_SLOTS:
     void cleanup() { m_session.reset(); }
 
     void windowsInCreationOrder();
+    void gstreamerWaitsForTheFirstOpen();
     void layoutSizeBeforeTheTick();
     void startupTick();
     void splashHiddenByItsTimer();
@@ -44,6 +48,20 @@ void TestStartup::windowsInCreationOrder()
     // Only the main window is on screen once the run loop has started.
     for (const TForm* form : Application->forms())
         QCOMPARE(form->isVisible(), form == Form1);
+}
+
+// Making the windows, the media player among them, leaves GStreamer alone: the program's entry
+// sets it up beside them, and the first open waits for it. Runs before any test opens a file.
+void TestStartup::gstreamerWaitsForTheFirstOpen()
+{
+    QVERIFY(!gst_is_initialized());
+    QVERIFY(Form1->MediaPlayer1);
+    GstSetup::startEarly();
+    GstSetup::startEarly(); // a second start changes nothing
+    QVERIFY(GstSetup::ready(QDeadlineTimer(30000)));
+    QVERIFY(gst_is_initialized());
+    // Once set up, it is ready at once, even with no time left.
+    QVERIFY(GstSetup::ready(QDeadlineTimer(0)));
 }
 
 void TestStartup::layoutSizeBeforeTheTick()

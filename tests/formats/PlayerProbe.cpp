@@ -117,4 +117,12 @@ Trace follow(TMediaPlayer& player, int milliseconds)
     return trace;
 }
 
+QString positionsText(const Trace& trace)
+{
+    QStringList positions;
+    for (int position : trace.positions)
+        positions << QString::number(position);
+    return QStringLiteral("positions: ") + positions.join(QLatin1Char(' '));
+}
+
 } // namespace probe

@@ -48,5 +48,7 @@ int colourCount(const QImage& image);
 
 // Follows a playing device every kPollMs for at most `milliseconds`, or until it stops.
 Trace follow(TMediaPlayer& player, int milliseconds);
+// The positions of a trace, for a failure's message.
+QString positionsText(const Trace& trace);
 
 } // namespace probe

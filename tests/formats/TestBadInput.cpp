@@ -71,7 +71,7 @@ private:
         QVERIFY(player.Length() >= 0);
         player.Play();
         const probe::Trace trace = probe::follow(player, 300);
-        QVERIFY(!trace.backwards);
+        QVERIFY2(!trace.backwards, qPrintable(probe::positionsText(trace)));
         QVERIFY(trace.ended || trace.positions.last() > 0);
         player.Stop();
     }

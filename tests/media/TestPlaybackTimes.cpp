@@ -49,6 +49,8 @@ private Q_SLOTS:
             << -1LL << 0LL << 6000LL << 1500LL << "failed" << 2500LL << 6000LL << 1500LL << false;
         QTest::newRow("the end of the stream stands at the length")
             << 3000LL << 0LL << 3000LL << 2900LL << "end" << 2950LL << 3000LL << 3000LL << true;
+        QTest::newRow("no length at all: the end stands where the position ran to")
+            << -1LL << 0LL << -1LL << 700LL << "end" << -1LL << 0LL << 700LL << true;
         QTest::newRow("a seek leaves the end")
             << 3000LL << 0LL << 3000LL << 2900LL << "end,seek" << -1LL << 3000LL << 0LL << false;
         QTest::newRow("play from the end without a rewind leaves the end flag")
