@@ -4,6 +4,8 @@
 //             that can play must
 //   --timers  run timers of the player's intervals (1 ms is not among them: it is off until a
 //             file opens) whose handlers do nothing
+#include "toolkit/StartupTimeline.h"
+
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -28,24 +30,42 @@ void startTimers(QObject* owner)
         timer->start();
     }
 }
+// Marks its first paint on the start-up timeline, as the player's main window does.
+class Window : public QWidget {
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QWidget::paintEvent(event);
+        if (!m_painted)
+            StartupTimeline::mark("window painted");
+        m_painted = true;
+    }
+
+private:
+    bool m_painted = false;
+};
 } // namespace
 
 int main(int argc, char** argv)
 {
+    StartupTimeline::begin();
     QApplication app(argc, argv);
+    StartupTimeline::mark("QApplication");
     GstElement* playbin = nullptr;
     if (hasArg(argc, argv, "--gst")) {
         gst_init(&argc, &argv);
         playbin = gst_element_factory_make("playbin", nullptr);
         if (playbin != nullptr)
             gst_object_ref_sink(playbin);
+        StartupTimeline::mark("GStreamer init and a playbin");
     }
-    QWidget window;
+    Window window;
     window.setWindowTitle(QStringLiteral("Bare window"));
     window.resize(435, 147);
     if (hasArg(argc, argv, "--timers"))
         startTimers(&window);
     window.show();
+    StartupTimeline::mark("window shown");
     const int rc = app.exec();
     if (playbin != nullptr)
         gst_object_unref(playbin);

@@ -34,9 +34,6 @@ void startprogram()
 {
     Application->setTitle(QStringLiteral("Mad Bazzo Gorble's Media Player"));
     createforms();
-    // Windows the program does not lay out itself (the chooser, message boxes) carry the
-    // program's icon too.
-    QApplication::setWindowIcon(Form1->windowIcon());
 }
 
 int Project1(int argc, char** argv, const StartHooks& hooks)

@@ -61,6 +61,8 @@ void TApplication::showMainForm()
     TForm* main = MainForm();
     if (!main)
         return;
+    // Its icon's pictures (every size, up to 256 pixels) wait until it is on screen.
+    main->holdIcon(true);
     main->Show();
     StartupTimeline::mark("main window shown");
     // The timers of the windows started when the windows were made and may be due already;
@@ -74,6 +76,11 @@ void TApplication::showMainForm()
             QThread::msleep(1);
     }
     StartupTimeline::mark("main window painted");
+    main->holdIcon(false);
+    // Windows the program does not lay out itself (the chooser, message boxes) carry the
+    // main window's icon too.
+    QApplication::setWindowIcon(main->windowIcon());
+    StartupTimeline::mark("main window's icon");
 }
 
 int TApplication::runLoop(QEventLoop& loop)

@@ -108,7 +108,32 @@ static QIcon iconWithSizes(const QString& resource)
 void TForm::setIcon(const QString& resource)
 {
     m_icon = resource;
-    setWindowIcon(iconWithSizes(resource));
+    m_iconApplied = false;
+    if (isVisible())
+        applyIcon();
+}
+
+void TForm::holdIcon(bool held)
+{
+    m_iconHeld = held;
+    if (!held && isVisible())
+        applyIcon();
+}
+
+// Before the window is mapped (its show event comes first), so that the window manager finds
+// the icon as it takes the window on.
+void TForm::showEvent(QShowEvent* event)
+{
+    applyIcon();
+    QWidget::showEvent(event);
+}
+
+void TForm::applyIcon()
+{
+    if (m_iconHeld || m_iconApplied || m_icon.isEmpty())
+        return;
+    m_iconApplied = true;
+    setWindowIcon(iconWithSizes(m_icon));
 }
 
 void TForm::setClientSize(int w, int h)

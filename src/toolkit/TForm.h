@@ -69,7 +69,12 @@ public:
     TColor Color() const { return m_color; }
     void setColor(TColor c);
     QString Icon() const { return m_icon; }
+    // The icon's pictures are read and handed to the window system when the window is first
+    // shown (a window that never shows costs nothing); while held, not even then.
     void setIcon(const QString& resource);
+    // Keeps the icon back (the main window's first paint comes first) or, released, gives it
+    // to a window that is shown already.
+    void holdIcon(bool held);
 
     void Show();
     void Hide();
@@ -100,8 +105,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void applyIcon();
     void setClientSize(int w, int h);
     void applyWindowFlags();
     void centreOnScreen();
@@ -122,6 +129,8 @@ private:
     bool m_frameKnown = false; // the window manager told the frame before the first showing
     TColor m_color = tk::clBtnFace;
     QString m_icon;
+    bool m_iconHeld = false;
+    bool m_iconApplied = false;
     TModalResult m_modalResult = mrNone;
     QEventLoop* m_modalLoop = nullptr;
 };

@@ -5,6 +5,8 @@
 #include "toolkit/TApplication.h"
 #include "toolkit/TForm.h"
 
+#include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void nothingToReach();
     void titleIsTheMainWindowsIconName();
     void firstPaintComesBeforeTheFirstTick();
+    void iconComesWithTheFirstShowing();
 };
 
 void TestDesktop::platformChoice_data()
@@ -148,6 +151,45 @@ void TestDesktop::firstPaintComesBeforeTheFirstTick()
     QVERIFY(form->Painted());
     QCOMPARE(form->ticks, 0);
     QTRY_VERIFY(form->ticks > 0);
+}
+
+// A window's icon is read when it is first shown, and the main window's only once it is
+// painted; the main window's icon then goes to every window the program does not lay out.
+void TestDesktop::iconComesWithTheFirstShowing()
+{
+    QTemporaryDir dir;
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    QVERIFY(picture.save(dir.filePath(QStringLiteral("icon.png"))));
+    QVERIFY(picture.scaled(16, 16).save(dir.filePath(QStringLiteral("icon-16.png"))));
+    const QString icon = dir.filePath(QStringLiteral("icon.png"));
+    TApplication app;
+    TSizeForm* main = nullptr;
+    TSizeForm* other = nullptr;
+    app.CreateForm(main);
+    app.CreateForm(other);
+    main->setIcon(icon);
+    other->setIcon(icon);
+    // An icon of its own, not the application's that a window shows without one.
+    const auto hasOwnIcon = [](QWidget* w) { return w->testAttribute(Qt::WA_SetWindowIcon); };
+    QVERIFY(!hasOwnIcon(main));
+    QVERIFY(!hasOwnIcon(other));
+    other->Show();
+    QCOMPARE(other->windowIcon().availableSizes(), QList<QSize>({QSize(32, 32), QSize(16, 16)}));
+    app.showMainForm();
+    QVERIFY(main->Painted());
+    QCOMPARE(main->windowIcon().availableSizes().size(), 2);
+    QCOMPARE(QApplication::windowIcon().cacheKey(), main->windowIcon().cacheKey());
+    // Held back, a shown window has none until it is let go.
+    TSizeForm* third = nullptr;
+    app.CreateForm(third);
+    third->setIcon(icon);
+    third->holdIcon(true);
+    third->Show();
+    QVERIFY(!hasOwnIcon(third));
+    third->holdIcon(false);
+    QVERIFY(hasOwnIcon(third));
+    QCOMPARE(third->windowIcon().availableSizes().size(), 2);
 }
 
 QTEST_MAIN(TestDesktop)

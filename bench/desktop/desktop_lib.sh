@@ -1,0 +1,102 @@
+# desktop_lib.sh: what the desktop benchmarks share (sourced, not run): a scratch folder that
+# goes at exit, the desktop (Xvfb, openbox, a PulseAudio null sink), readings from /proc, medians
+# and ratios, and the start-up of a program to its first window.
+work=$(mktemp -d /tmp/bench-desktop.XXXXXX)
+hz=$(getconf CLK_TCK)
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  [ -n "${XDG_RUNTIME_DIR:-}" ] && pulseaudio --kill 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- the desktop ------------------------------------------------------------------------------
+start_desktop() {
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$work/display" \
+    2>"$work/xvfb.log" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(head -n1 "$work/display")"
+  openbox >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  pulseaudio --daemonize=yes --exit-idle-time=-1 -n --load=module-native-protocol-unix \
+    --load="module-null-sink sink_name=silent" --load=module-always-sink \
+    >"$work/pulse.log" 2>&1
+  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  export QT_QPA_PLATFORM=xcb
+  sleep 0.5
+}
+
+# --- measuring --------------------------------------------------------------------------------
+now() { echo "$EPOCHREALTIME"; }
+cpu_seconds() { awk -v hz="$hz" '{ printf "%.3f", ($14 + $15) / hz }' "/proc/$1/stat"; }
+peak_rss_mib() { awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
+calc() { awk "BEGIN { printf \"%.${2:-3}f\", $1 }"; }
+# The median of the numbers among its words (a failed open reads "failed").
+median() {
+  tr ' ' '\n' | grep -E '^[0-9.]+$' | sort -g |
+    awk '{ v[NR] = $1 } END { print (NR ? v[int((NR + 1) / 2)] : "-") }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'; }
+
+# Starts a command in the background that writes each line of its output, with the time it
+# arrived, to the file $1; spy_pid is the command's process.
+spy() {
+  local file=$1
+  shift
+  stdbuf -oL "$@" > >(while IFS= read -r line; do echo "$EPOCHREALTIME $line"; done >"$file") 2>&1 &
+  spy_pid=$!
+}
+stop_spy() { kill "$spy_pid" 2>/dev/null || true; wait "$spy_pid" 2>/dev/null || true; }
+
+# CPU share of one core of process $1 over $2 seconds, in percent.
+share_over() {
+  local c0 c1 t0 t1
+  c0=$(cpu_seconds "$1"); t0=$(now)
+  sleep "$2"
+  c1=$(cpu_seconds "$1"); t1=$(now)
+  calc "100 * ($c1 - $c0) / ($t1 - $t0)" 2
+}
+
+# The time of the first change of the client list after $2 that adds a window.
+first_new_client() {
+  awk -v t0="$2" '{ n = gsub(/0x/, "0x") } $1 > t0 && n > prev { print $1; exit } { prev = n }' "$1"
+}
+
+# Milliseconds from exec to the first window that the window manager takes on
+# (_NET_CLIENT_LIST). The program's standard error goes to $work/startup.err.
+startup_once() {
+  local t0 t1="" pid
+  spy "$work/clients" xprop -spy -root _NET_CLIENT_LIST
+  sleep 0.3
+  t0=$(now)
+  echo "$t0" >"$work/startup.t0"
+  "$@" >/dev/null 2>"$work/startup.err" &
+  pid=$!
+  for _ in $(seq 400); do
+    t1=$(first_new_client "$work/clients" "$t0")
+    [ -n "$t1" ] && break
+    sleep 0.01
+  done
+  # A caller that reads the program's marks lets it run on to its first paint.
+  if [ -n "${startup_hold_until:-}" ]; then
+    for _ in $(seq 200); do
+      grep -q "$startup_hold_until" "$work/startup.err" && break
+      sleep 0.01
+    done
+  fi
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  stop_spy
+  [ -n "$t1" ] && calc "1000 * ($t1 - $t0)" 0 || echo "failed"
+}
+
+startup_median() {
+  local runs=() i
+  for i in 1 2 3 4 5 6 7; do runs+=("$(startup_once "$@")"); sleep 0.2; done
+  echo "${runs[*]}" | median
+}
+
