@@ -6,6 +6,7 @@
 # window manager takes on, then the start-up timeline of each program: the median time from exec
 # at which each phase ended (the programs mark their phases when GORBLE_STARTUP_TIMELINE is set;
 # "before main" is the loading of the program and its libraries). Passes or fails nothing.
+# GORBLE_BEFORE=<another gorble-player> joins the alternation (an older build, to compare with).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-9}
@@ -50,6 +51,7 @@ for i in $(seq "$runs"); do
   start_once player "$player"; sleep 0.2
   start_once gst "$bare" --gst; sleep 0.2
   start_once qt "$bare"; sleep 0.2
+  if [ -n "${GORBLE_BEFORE:-}" ]; then start_once before "$GORBLE_BEFORE"; sleep 0.2; fi
   echo -n "." >&2
 done
 echo >&2
@@ -70,6 +72,10 @@ q=$(tr '\n' ' ' <"$work/qt.shown" | median)
 p=$(tr '\n' ' ' <"$work/player.shown" | median)
 echo "start-up, exec to the first window taken on (median of $runs, ms):"
 echo "  gorble-player $p; Qt + gst_init + playbin $g ($(ratio "$p" "$g")); bare Qt $q ($(ratio "$p" "$q"))"
+if [ -n "${GORBLE_BEFORE:-}" ]; then
+  b=$(tr '\n' ' ' <"$work/before.shown" | median)
+  echo "  the other build $b ($(ratio "$b" "$g") of Qt + GStreamer); all: $(tr '\n' ' ' <"$work/before.shown")"
+fi
 echo "  all runs: player $(tr '\n' ' ' <"$work/player.shown"); Qt + GStreamer $(tr '\n' ' ' <"$work/gst.shown"); Qt $(tr '\n' ' ' <"$work/qt.shown")"
 for name in player gst qt; do
   case $name in

@@ -16,6 +16,8 @@ void StartupTimeline::begin()
     clock_gettime(CLOCK_REALTIME, &wall);
     std::fprintf(stderr, "timeline-main-epoch-us %lld\n",
                  static_cast<long long>(wall.tv_sec) * 1000000LL + wall.tv_nsec / 1000);
+    // For profiles on the same clock (perf record -k CLOCK_MONOTONIC).
+    std::fprintf(stderr, "timeline-main-monotonic-ns %lld\n", static_cast<long long>(s_startNs));
 }
 
 qint64 StartupTimeline::now()
