@@ -30,6 +30,9 @@ public:
     void Draw(TCanvas* canvas, int x, int y, int index) const;
 
 private:
+    // Where picture `index` lies on the sheet; a null rectangle outside the list.
+    QRect frameArea(int index) const;
+
     QString m_resource;
     QImage m_sheet;
     int m_width = 16;
