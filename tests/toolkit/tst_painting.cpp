@@ -165,6 +165,60 @@ private Q_SLOTS:
         }
     }
 
+    void labelOnScreenFollowsEveryCaption_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<bool>("transparent");
+        QTest::newRow("transparent and centred over a gauge, as Label2")
+            << int(TLabel::taCenter) << true;
+        QTest::newRow("opaque, left") << int(TLabel::taLeftJustify) << false;
+        QTest::newRow("transparent, right") << int(TLabel::taRightJustify) << true;
+    }
+    void labelOnScreenFollowsEveryCaption()
+    {
+        // A new caption repaints only where the old and the new text lie; what the window
+        // shows after each caption must still be the label painted afresh over the gauge.
+        QFETCH(int, alignment);
+        QFETCH(bool, transparent);
+        QWidget window;
+        QWidget fresh;
+        TLabel* label = nullptr;
+        TLabel* freshLabel = nullptr;
+        for (QWidget* w : {&window, &fresh}) {
+            w->resize(270, 24);
+            auto* gauge = new TGauge(w);
+            gauge->setGeometry(5, 7, 260, 10);
+            gauge->setProgress(40);
+            auto* l = new TLabel(w);
+            l->setGeometry(3, 6, 262, 12);
+            l->setProperty("Alignment", alignment);
+            l->setProperty("Transparent", transparent);
+            // Slanted, so that glyphs reach past their advance.
+            l->setFontSpec(QStringLiteral("MS Serif"), -9, true, true, tk::clBlack);
+            (w == &window ? label : freshLabel) = l;
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList captions;
+        for (int p = 0; p <= 100; p += 3)
+            captions << QString::number(p) + QLatin1Char('%');
+        captions << QStringLiteral("100%") << QStringLiteral("9%") << QString()
+                 << QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW")
+                 << QStringLiteral("f");
+        for (const QString& caption : captions) {
+            label->setCaption(caption);
+            freshLabel->setCaption(caption);
+            QCoreApplication::processEvents();
+            const QImage shown = window.screen()
+                                     ->grabWindow(window.winId())
+                                     .toImage()
+                                     .copy(window.rect())
+                                     .convertToFormat(QImage::Format_RGB32);
+            const QImage expected = fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(shown == expected, qPrintable(QStringLiteral("caption \"%1\"").arg(caption)));
+        }
+    }
+
     void transparentLabelShowsWhatLiesBeneath()
     {
         // Label1 covers the ground shape (10, 90, 100 x 40); its text takes the top rows.
