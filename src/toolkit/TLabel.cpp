@@ -1,5 +1,6 @@
 #include "TLabel.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 TLabel::TLabel(QWidget* parent) : TControl(parent)
@@ -41,8 +42,12 @@ int TLabel::textFlags() const
     return flags;
 }
 
-void TLabel::paintEvent(QPaintEvent*)
+// A transparent label is painted again with whatever repaints beneath it (the progress bar's
+// moving edge under the percentage): where that misses the text, there is nothing to draw.
+void TLabel::paintEvent(QPaintEvent* event)
 {
+    if (m_transparent && !event->rect().intersects(textArea(Caption())))
+        return;
     QPainter painter(this);
     if (!m_transparent)
         painter.fillRect(rect(), tk::toQColor(Color()));

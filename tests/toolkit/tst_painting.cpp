@@ -176,7 +176,8 @@ private Q_SLOTS:
     }
     void labelOnScreenFollowsEveryCaption()
     {
-        // A new caption repaints only where the old and the new text lie; what the window
+        // A new caption repaints only where the old and the new text lie, and a transparent
+        // label draws nothing where what repaints beneath it misses its text; what the window
         // shows after each caption must still be the label painted afresh over the gauge.
         QFETCH(int, alignment);
         QFETCH(bool, transparent);
@@ -188,6 +189,7 @@ private Q_SLOTS:
             w->resize(270, 24);
             auto* gauge = new TGauge(w);
             gauge->setGeometry(5, 7, 260, 10);
+            gauge->setProperty("ShowText", false); // as Gauge1: a new value repaints its edge
             gauge->setProgress(40);
             auto* l = new TLabel(w);
             l->setGeometry(3, 6, 262, 12);
@@ -200,22 +202,32 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QStringList captions;
-        for (int p = 0; p <= 100; p += 3)
+        for (int p = 0; p <= 100; p += 1)
             captions << QString::number(p) + QLatin1Char('%');
         captions << QStringLiteral("100%") << QStringLiteral("9%") << QString()
                  << QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW")
                  << QStringLiteral("f");
+        // The gauge beneath moves on with each caption and twice more under it, in steps of
+        // 1 % (under 3 pixels), as the bar under the percentage does.
+        int progress = 0;
         for (const QString& caption : captions) {
             label->setCaption(caption);
             freshLabel->setCaption(caption);
-            QCoreApplication::processEvents();
-            const QImage shown = window.screen()
-                                     ->grabWindow(window.winId())
-                                     .toImage()
-                                     .copy(window.rect())
-                                     .convertToFormat(QImage::Format_RGB32);
-            const QImage expected = fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
-            QVERIFY2(shown == expected, qPrintable(QStringLiteral("caption \"%1\"").arg(caption)));
+            for (int step = 0; step < 3; ++step) {
+                progress = (progress + 1) % 101;
+                for (QWidget* w : {&window, &fresh})
+                    w->findChild<TGauge*>()->setProgress(progress);
+                QCoreApplication::processEvents();
+                const QImage shown = window.screen()
+                                         ->grabWindow(window.winId())
+                                         .toImage()
+                                         .copy(window.rect())
+                                         .convertToFormat(QImage::Format_RGB32);
+                const QImage expected = fresh.grab().toImage().convertToFormat(
+                    QImage::Format_RGB32);
+                QVERIFY2(shown == expected,
+                         qPrintable(QStringLiteral("\"%1\" at %2").arg(caption).arg(progress)));
+            }
         }
     }
 
