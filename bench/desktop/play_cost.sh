@@ -96,7 +96,7 @@ printf '%-44s %8s %8s   %s\n' "20 s playing, CPU s (median)" WAV MP3 "all runs: 
 for n in "${!players[@]}"; do
   w=cpu_${n}_wav[@] m=cpu_${n}_mp3[@]
   printf '%-44s %8s %8s   %s / %s\n' "$n: $(basename "$(dirname "${players[n]}")")/$(basename "${players[n]}")" \
-    "$(echo "${!w}" | median)" "$(echo "${!m}" | median)" "${!w}" "${!m}"
+    "$(echo "${!w}" | median)" "$(echo "${!m}" | median)" "$(echo "${!w}")" "$(echo "${!m}")"
 done
 for peer in "${peers[@]}"; do
   r=${peer}_runs_[@]
@@ -107,5 +107,5 @@ done
 [ -z "${PLAY_COST_ABOUT:-}" ] || for n in "${!players[@]}"; do
   a=about_${n}[@]
   printf '%-44s %8s   %s\n' "$n: About box open, % of a core (10 s)" "$(echo "${!a}" | median)" \
-    "${!a}"
+    "$(echo "${!a}")"
 done
