@@ -14,6 +14,7 @@ for tool in "$player" "$bare" "$timers" gst-launch-1.0 ffplay ffmpeg mpv sox xdo
   Xvfb pulseaudio; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (bench/desktop/setup.sh)" >&2; exit 2; }
 done
+# shellcheck source=bench/desktop/desktop_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
 
 # The main window's timers on the toolkit's grid and as plain coarse Qt timers, taken in turns

@@ -22,6 +22,7 @@ peers=(gst)
 for tool in "${players[@]}" gst-launch-1.0 ffmpeg sox xdotool xprop openbox Xvfb pulseaudio; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (bench/desktop/setup.sh)" >&2; exit 2; }
 done
+# shellcheck source=bench/desktop/desktop_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
 
 # play_20s, recorded by perf into $1 when PLAY_COST_PERF names a folder.
@@ -36,12 +37,12 @@ play_recorded() {
 
 # One player, one round: sets cpu_<n>_wav and cpu_<n>_mp3 (lists of figures) for player n.
 player_round() {
-  local n=$1 round=$2 kind cpu rss
+  local n=$1 round=$2 kind cpu
   player=${players[n]}
   start_player
   for kind in wav mp3; do
     open_file "$main" "$work/tone.$kind" >/dev/null
-    read -r cpu rss <<<"$(play_recorded "$n-$kind-$round.data")"
+    read -r cpu _ <<<"$(play_recorded "$n-$kind-$round.data")"
     local -n runs=cpu_${n}_$kind
     runs+=("$cpu")
   done
@@ -66,14 +67,14 @@ about_share() {
 }
 
 peer_round() {
-  local kind cpu rss
+  local kind cpu
   for kind in wav mp3; do
-    read -r cpu rss <<<"$(peer_run gst-launch-1.0 -q playbin "uri=file://$work/tone.$kind")"
+    read -r cpu _ <<<"$(peer_run gst-launch-1.0 -q playbin "uri=file://$work/tone.$kind")"
     gst_runs_+=("$kind:$cpu")
     [ ${#peers[@]} -gt 1 ] || continue
-    read -r cpu rss <<<"$(peer_run ffplay -nodisp -autoexit -loglevel quiet "$work/tone.$kind")"
+    read -r cpu _ <<<"$(peer_run ffplay -nodisp -autoexit -loglevel quiet "$work/tone.$kind")"
     ffplay_runs_+=("$kind:$cpu")
-    read -r cpu rss <<<"$(peer_run mpv --no-video --really-quiet "$work/tone.$kind")"
+    read -r cpu _ <<<"$(peer_run mpv --no-video --really-quiet "$work/tone.$kind")"
     mpv_runs_+=("$kind:$cpu")
   done
 }
@@ -94,18 +95,18 @@ done
 
 printf '%-44s %8s %8s   %s\n' "20 s playing, CPU s (median)" WAV MP3 "all runs: WAV / MP3"
 for n in "${!players[@]}"; do
-  w=cpu_${n}_wav[@] m=cpu_${n}_mp3[@]
+  w="cpu_${n}_wav[@]" m="cpu_${n}_mp3[@]"
   printf '%-44s %8s %8s   %s / %s\n' "$n: $(basename "$(dirname "${players[n]}")")/$(basename "${players[n]}")" \
     "$(echo "${!w}" | median)" "$(echo "${!m}" | median)" "$(echo "${!w}")" "$(echo "${!m}")"
 done
 for peer in "${peers[@]}"; do
-  r=${peer}_runs_[@]
+  r="${peer}_runs_[@]"
   w=$(echo "${!r}" | of_kind wav) m=$(echo "${!r}" | of_kind mp3)
   printf '%-44s %8s %8s   %s/ %s\n' "$peer (whole process)" "$(echo "$w" | median)" \
     "$(echo "$m" | median)" "$w" "$m"
 done
 [ -z "${PLAY_COST_ABOUT:-}" ] || for n in "${!players[@]}"; do
-  a=about_${n}[@]
+  a="about_${n}[@]"
   printf '%-44s %8s   %s\n' "$n: About box open, % of a core (10 s)" "$(echo "${!a}" | median)" \
     "$(echo "${!a}")"
 done
