@@ -1,6 +1,7 @@
-# desktop_lib.sh: what the desktop benchmarks share (sourced, not run): a scratch folder that
-# goes at exit, the desktop (Xvfb, openbox, a PulseAudio null sink), readings from /proc, medians
-# and ratios, and the start-up of a program to its first window.
+# desktop_lib.sh: what the desktop benchmarks share, sourced by bench_desktop.sh, play_cost.sh
+# and startup.sh: a scratch folder ($work) removed at exit with the processes in $pids, the desktop
+# (Xvfb, openbox, PulseAudio's null sink), the measures from /proc, the driving of the player
+# ($player) with xdotool and the runs of the peers.
 work=$(mktemp -d /tmp/bench-desktop.XXXXXX)
 hz=$(getconf CLK_TCK)
 pids=()
@@ -98,5 +99,108 @@ startup_median() {
   local runs=() i
   for i in 1 2 3 4 5 6 7; do runs+=("$(startup_once "$@")"); sleep 0.2; done
   echo "${runs[*]}" | median
+}
+
+# --- driving the player -----------------------------------------------------------------------
+wait_window() {
+  local id
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    [ -n "$id" ] && { echo "$id"; return; }
+    sleep 0.05
+  done
+  echo "no window named $1" >&2; exit 1
+}
+
+wait_splash_gone() {
+  for _ in $(seq 200); do
+    [ "$(xdotool search --onlyvisible --class gorble-player 2>/dev/null | wc -l)" -le 1 ] && return
+    sleep 0.1
+  done
+}
+
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
+
+# Picks a file in the chooser; prints the milliseconds from Return to the new caption.
+open_file() {
+  local main=$1 file=$2 chooser t0 t1
+  click "$main" $((8 + 28 * 4 + 14)) 34
+  chooser=$(wait_window "^Bazzo Gorble's - Select A File\$")
+  xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+  sleep 0.3
+  xdotool type --delay 5 "$file"
+  spy "$work/caption" xprop -spy -id "$main" WM_NAME
+  sleep 0.3
+  t0=$(now)
+  xdotool key Return
+  local name i
+  name=$(basename "$file")
+  for i in $(seq 5000); do
+    grep -q "$name" "$work/caption" && break
+    # A failed open shows the error window (and then opens the fallback sound).
+    if [ $((i % 100)) -eq 0 ] && xdotool search --onlyvisible --name '^Error!$' >/dev/null 2>&1
+    then
+      break
+    fi
+    sleep 0.002
+  done
+  t1=$(grep "$name" "$work/caption" | head -n1 | cut -d' ' -f1)
+  stop_spy
+  if [ -z "$t1" ]; then
+    dismiss_errors
+    echo "failed"
+    return
+  fi
+  sleep 0.3
+  calc "1000 * ($t1 - $t0)" 0
+}
+
+dismiss_errors() {
+  local id
+  for _ in 1 2 3 4 5 6; do
+    id=$(xdotool search --onlyvisible --name '^Error!$' 2>/dev/null | head -n 1) || true
+    if [ -n "$id" ]; then
+      xdotool windowactivate --sync "$id" 2>/dev/null || true
+      xdotool key Return
+    fi
+    sleep 1
+  done
+}
+
+start_player() {
+  "$player" >"$work/player.log" 2>&1 &
+  player_pid=$!
+  pids+=("$player_pid")
+  main=$(wait_window "^Bazzo Gorble's Media Player\$")
+  wait_splash_gone
+  sleep 0.5
+}
+
+stop_player() { kill "$player_pid" 2>/dev/null || true; wait "$player_pid" 2>/dev/null || true; }
+
+# Plays the open file from the play button; "CPU seconds over 20 s, peak RSS MiB".
+play_20s() {
+  local c0 c1
+  c0=$(cpu_seconds "$player_pid")
+  click "$main" $((8 + 14)) 34
+  sleep 19.7
+  c1=$(cpu_seconds "$player_pid")
+  echo "$(calc "$c1 - $c0" 2) $(peak_rss_mib "$player_pid")"
+}
+
+# --- peers ------------------------------------------------------------------------------------
+# A peer plays the whole file; "CPU seconds of the whole process, peak RSS MiB".
+peer_run() {
+  /usr/bin/time -o "$work/time" -f "%U %S %M" "$@" >/dev/null 2>&1 </dev/null || true
+  awk '{ printf "%.2f %.1f\n", $1 + $2, $3 / 1024 }' "$work/time"
+}
+
+# gst-launch's preroll: PAUSED asked to PREROLLED reported, in milliseconds.
+gst_preroll() {
+  spy "$work/gst.log" gst-launch-1.0 playbin "uri=file://$1"
+  for _ in $(seq 500); do grep -q "PREROLLED" "$work/gst.log" && break; sleep 0.01; done
+  stop_spy
+  awk '/Setting pipeline to PAUSED/ { a = $1 } /PREROLLED/ { b = $1 }
+       END { printf "%.0f", 1000 * (b - a) }' "$work/gst.log"
 }
 

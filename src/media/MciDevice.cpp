@@ -324,10 +324,11 @@ bool MciDevice::pauseWithin(int boundMs)
                    boundMs);
 }
 
-// A pipeline that failed may have let go of the file already: it is asked nothing more.
+// A pipeline that failed may have let go of the file already: it is asked nothing more. Nor
+// is it asked what would change no answer (a length that the probe found).
 std::optional<qint64> MciDevice::durationReading() const
 {
-    return m_failed ? std::nullopt : m_session->durationMs();
+    return m_failed || !m_times.needsDuration() ? std::nullopt : m_session->durationMs();
 }
 
 qint64 MciDevice::currentLength() const

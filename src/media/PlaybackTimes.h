@@ -22,6 +22,10 @@ public:
     }
 
     qint64 length(std::optional<qint64> duration) const;
+    // Whether GStreamer's duration can change an answer: not once the probe's length or a
+    // failure decides them. Asking the pipeline walks every element of it, and the progress
+    // display reads the position every 16 ms.
+    bool needsDuration() const { return !m_frozen && m_probed < 0; }
     // Takes the length for the last one known (see failed()).
     void noteLength(std::optional<qint64> duration) { m_length = length(duration); }
     qint64 lastLength() const { return m_length; }

@@ -16,3 +16,9 @@ void TCanvas::Draw(int x, int y, const QImage& picture)
     QPainter painter(m_bitmap);
     painter.drawImage(x, y, picture);
 }
+
+void TCanvas::Draw(int x, int y, const QImage& picture, const QRect& source)
+{
+    QPainter painter(m_bitmap);
+    painter.drawImage(QPoint(x, y), picture, source);
+}

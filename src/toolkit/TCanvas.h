@@ -17,6 +17,8 @@ public:
     // Fills left..right-1, top..bottom-1 with the brush.
     void FillRect(int left, int top, int right, int bottom);
     void Draw(int x, int y, const QImage& picture);
+    // The part `source` of picture, its top-left corner at (x, y).
+    void Draw(int x, int y, const QImage& picture, const QRect& source);
 
 private:
     QImage* m_bitmap;

@@ -72,6 +72,8 @@ public:
     bool bindEvent(const QString& event, QObject* target, int methodIndex) override;
 
 protected:
+    // The caption without a repaint, for a control that repaints only what it changes.
+    void storeCaption(const QString& c) { m_caption = c; }
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 

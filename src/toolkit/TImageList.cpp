@@ -25,7 +25,7 @@ const QImage& TImageList::sheet() const
     return m_sheet;
 }
 
-QImage TImageList::frame(int index) const
+QRect TImageList::frameArea(int index) const
 {
     if (index < 0 || index >= m_count || m_width <= 0)
         return {};
@@ -33,13 +33,25 @@ QImage TImageList::frame(int index) const
     const int perRow = pictures.width() / m_width;
     if (perRow <= 0)
         return {};
-    return pictures.copy((index % perRow) * m_width, (index / perRow) * m_height, m_width,
-                         m_height);
+    return {(index % perRow) * m_width, (index / perRow) * m_height, m_width, m_height};
 }
 
+QImage TImageList::frame(int index) const
+{
+    const QRect area = frameArea(index);
+    return area.isNull() ? QImage() : sheet().copy(area);
+}
+
+// The mascot draws a frame every 120 ms: one that lies wholly on the sheet is drawn from it
+// in place, without a copy; one that runs off the sheet is drawn as frame() gives it.
 void TImageList::Draw(TCanvas* canvas, int x, int y, int index) const
 {
-    const QImage picture = frame(index);
-    if (!picture.isNull())
-        canvas->Draw(x, y, picture);
+    const QRect area = frameArea(index);
+    if (area.isNull())
+        return;
+    const QImage& pictures = sheet();
+    if (pictures.rect().contains(area))
+        canvas->Draw(x, y, pictures, area);
+    else
+        canvas->Draw(x, y, pictures.copy(area));
 }

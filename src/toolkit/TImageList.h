@@ -31,10 +31,11 @@ public:
 
 private:
     const QImage& sheet() const;
+    // Where picture `index` lies on the sheet; a null rectangle outside the list.
+    QRect frameArea(int index) const;
 
     QString m_resource;
     mutable QImage m_sheet; // decoded on first use
-
     int m_width = 16;
     int m_height = 16;
     int m_count = 0;

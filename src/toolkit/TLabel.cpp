@@ -1,5 +1,6 @@
 #include "TLabel.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 TLabel::TLabel(QWidget* parent) : TControl(parent)
@@ -7,13 +8,28 @@ TLabel::TLabel(QWidget* parent) : TControl(parent)
     setColor(tk::clBtnFace);
 }
 
-void TLabel::paintEvent(QPaintEvent*)
+void TLabel::setCaption(const QString& caption)
 {
-    QPainter painter(this);
-    if (!m_transparent)
-        painter.fillRect(rect(), tk::toQColor(Color()));
-    painter.setPen(tk::toQColor(FontColor()));
-    painter.setFont(font());
+    const QRect before = textArea(Caption());
+    storeCaption(caption);
+    update(before.united(textArea(caption)));
+}
+
+// Where drawText puts the text, widened by an average character each side for what a glyph
+// draws beyond its advance (slanted or smoothed edges), over the label's full height; wrapped
+// text may take the whole box.
+QRect TLabel::textArea(const QString& text) const
+{
+    if (m_wordWrap)
+        return rect();
+    const QFontMetrics metrics(font());
+    const QRect bounds = metrics.boundingRect(rect(), textFlags(), text);
+    const int spare = metrics.averageCharWidth();
+    return QRect(bounds.left() - spare, 0, bounds.width() + 2 * spare, height()) & rect();
+}
+
+int TLabel::textFlags() const
+{
     int flags = Qt::AlignTop;
     if (m_alignment == taCenter)
         flags |= Qt::AlignHCenter;
@@ -23,7 +39,21 @@ void TLabel::paintEvent(QPaintEvent*)
         flags |= Qt::AlignLeft;
     if (m_wordWrap)
         flags |= Qt::TextWordWrap;
+    return flags;
+}
+
+// A transparent label is painted again with whatever repaints beneath it (the progress bar's
+// moving edge under the percentage): where that misses the text, there is nothing to draw.
+void TLabel::paintEvent(QPaintEvent* event)
+{
+    if (m_transparent && !event->rect().intersects(textArea(Caption())))
+        return;
+    QPainter painter(this);
+    if (!m_transparent)
+        painter.fillRect(rect(), tk::toQColor(Color()));
+    painter.setPen(tk::toQColor(FontColor()));
+    painter.setFont(font());
     // What does not fit is cut off at the label's box.
     painter.setClipRect(rect());
-    painter.drawText(rect(), flags, Caption());
+    painter.drawText(rect(), textFlags(), Caption());
 }

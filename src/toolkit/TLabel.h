@@ -16,10 +16,17 @@ public:
 
     explicit TLabel(QWidget* parent = nullptr);
 
+    // Repaints only where the old or the new text lies: a transparent label over a gauge (the
+    // percentage over the progress bar) would have the whole gauge beneath painted again.
+    void setCaption(const QString& caption) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int textFlags() const;
+    QRect textArea(const QString& text) const;
+
     TAlignment m_alignment = taLeftJustify;
     bool m_wordWrap = false;
     bool m_transparent = false;

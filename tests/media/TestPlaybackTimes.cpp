@@ -67,25 +67,32 @@ private Q_SLOTS:
         QFETCH(qint64, length);
         QFETCH(qint64, position);
         QFETCH(bool, atEnd);
-        PlaybackTimes times(probed, estimate);
-        times.noteLength(reading(duration));
-        times.position(reading(duration), reading(first));
-        for (const QString& step : event.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            if (step == QLatin1String("failed"))
-                times.failed();
-            else if (step == QLatin1String("end"))
-                times.reachedEnd(reading(duration));
-            else if (step == QLatin1String("seek"))
-                times.movedTo(0);
-            else if (step == QLatin1String("play"))
-                times.playing();
+        // Once handing every reading over, once as the device asks: GStreamer's duration only
+        // while it can change an answer. Both must say the same.
+        for (const bool onlyWhenNeeded : {false, true}) {
+            PlaybackTimes times(probed, estimate);
+            const auto asked = [&](std::optional<qint64> value) {
+                return onlyWhenNeeded && !times.needsDuration() ? std::nullopt : value;
+            };
+            times.noteLength(asked(reading(duration)));
+            times.position(asked(reading(duration)), reading(first));
+            for (const QString& step : event.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                if (step == QLatin1String("failed"))
+                    times.failed();
+                else if (step == QLatin1String("end"))
+                    times.reachedEnd(asked(reading(duration)));
+                else if (step == QLatin1String("seek"))
+                    times.movedTo(0);
+                else if (step == QLatin1String("play"))
+                    times.playing();
+            }
+            const std::optional<qint64> later = asked(event.contains(QLatin1String("failed"))
+                                                          ? reading(duration + 1000)
+                                                          : reading(duration));
+            QCOMPARE(times.position(later, reading(second)), position);
+            QCOMPARE(times.length(later), length);
+            QCOMPARE(times.atItsEnd(later, reading(second)), atEnd);
         }
-        const std::optional<qint64> later = event.contains(QLatin1String("failed"))
-                                                ? reading(duration + 1000)
-                                                : reading(duration);
-        QCOMPARE(times.position(later, reading(second)), position);
-        QCOMPARE(times.length(later), length);
-        QCOMPARE(times.atItsEnd(later, reading(second)), atEnd);
     }
 };
 

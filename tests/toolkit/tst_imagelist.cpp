@@ -1,4 +1,5 @@
 // The image list: pictures cut from a sheet four to a row, in index order.
+#include "toolkit/TCanvas.h"
 #include "toolkit/TImageList.h"
 
 #include <QImage>
@@ -77,6 +78,43 @@ private Q_SLOTS:
     {
         QFETCH(int, index);
         QVERIFY(m_list->frame(index).isNull());
+    }
+
+    // Draw puts the picture that frame() gives at (x, y), clipped by the canvas, and leaves
+    // every other pixel alone; an index outside the list draws nothing. With cells 6 high the
+    // second row runs off the 10-pixel sheet.
+    void drawPutsTheFrameOnTheCanvas_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("cellHeight");
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("first frame at the corner") << 0 << kCellHeight << QPoint(0, 0);
+        QTest::newRow("second row, inside") << 5 << kCellHeight << QPoint(3, 2);
+        QTest::newRow("partly off the canvas") << 2 << kCellHeight << QPoint(12, 7);
+        QTest::newRow("outside the list") << 6 << kCellHeight << QPoint(1, 1);
+        QTest::newRow("running off the sheet") << 5 << kCellHeight + 1 << QPoint(2, 1);
+    }
+    void drawPutsTheFrameOnTheCanvas()
+    {
+        QFETCH(int, index);
+        QFETCH(int, cellHeight);
+        QFETCH(QPoint, at);
+        m_list->setProperty("Height", cellHeight);
+        QImage bitmap(16, 10, QImage::Format_RGB32);
+        bitmap.fill(Qt::white);
+        TCanvas canvas(&bitmap);
+        m_list->Draw(&canvas, at.x(), at.y(), index);
+        const QImage frame = m_list->frame(index);
+        QCOMPARE(frame.isNull(), index >= 6);
+        const QRect drawn(at, frame.size());
+        for (int y = 0; y < bitmap.height(); ++y) {
+            for (int x = 0; x < bitmap.width(); ++x) {
+                const QPoint p(x, y);
+                const QColor expected = drawn.contains(p) ? frame.pixelColor(p - at)
+                                                          : QColor(Qt::white);
+                QCOMPARE(bitmap.pixelColor(p), expected);
+            }
+        }
     }
 
     void missingSheetThrows()

@@ -165,6 +165,72 @@ private Q_SLOTS:
         }
     }
 
+    void labelOnScreenFollowsEveryCaption_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<bool>("transparent");
+        QTest::newRow("transparent and centred over a gauge, as Label2")
+            << int(TLabel::taCenter) << true;
+        QTest::newRow("opaque, left") << int(TLabel::taLeftJustify) << false;
+        QTest::newRow("transparent, right") << int(TLabel::taRightJustify) << true;
+    }
+    void labelOnScreenFollowsEveryCaption()
+    {
+        // A new caption repaints only where the old and the new text lie, and a transparent
+        // label draws nothing where what repaints beneath it misses its text; what the window
+        // shows after each caption must still be the label painted afresh over the gauge.
+        QFETCH(int, alignment);
+        QFETCH(bool, transparent);
+        QWidget window;
+        QWidget fresh;
+        TLabel* label = nullptr;
+        TLabel* freshLabel = nullptr;
+        for (QWidget* w : {&window, &fresh}) {
+            w->resize(270, 24);
+            auto* gauge = new TGauge(w);
+            gauge->setGeometry(5, 7, 260, 10);
+            gauge->setProperty("ShowText", false); // as Gauge1: a new value repaints its edge
+            gauge->setProgress(40);
+            auto* l = new TLabel(w);
+            l->setGeometry(3, 6, 262, 12);
+            l->setProperty("Alignment", alignment);
+            l->setProperty("Transparent", transparent);
+            // Slanted, so that glyphs reach past their advance.
+            l->setFontSpec(QStringLiteral("MS Serif"), -9, true, true, tk::clBlack);
+            (w == &window ? label : freshLabel) = l;
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList captions;
+        for (int p = 0; p <= 100; p += 1)
+            captions << QString::number(p) + QLatin1Char('%');
+        captions << QStringLiteral("100%") << QStringLiteral("9%") << QString()
+                 << QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW")
+                 << QStringLiteral("f");
+        // The gauge beneath moves on with each caption and twice more under it, in steps of
+        // 1 % (under 3 pixels), as the bar under the percentage does.
+        int progress = 0;
+        for (const QString& caption : captions) {
+            label->setCaption(caption);
+            freshLabel->setCaption(caption);
+            for (int step = 0; step < 3; ++step) {
+                progress = (progress + 1) % 101;
+                for (QWidget* w : {&window, &fresh})
+                    w->findChild<TGauge*>()->setProgress(progress);
+                QCoreApplication::processEvents();
+                const QImage shown = window.screen()
+                                         ->grabWindow(window.winId())
+                                         .toImage()
+                                         .copy(window.rect())
+                                         .convertToFormat(QImage::Format_RGB32);
+                const QImage expected = fresh.grab().toImage().convertToFormat(
+                    QImage::Format_RGB32);
+                QVERIFY2(shown == expected,
+                         qPrintable(QStringLiteral("\"%1\" at %2").arg(caption).arg(progress)));
+            }
+        }
+    }
+
     void transparentLabelShowsWhatLiesBeneath()
     {
         // Label1 covers the ground shape (10, 90, 100 x 40); its text takes the top rows.
