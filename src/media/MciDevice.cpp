@@ -51,6 +51,11 @@ bool MciDevice::open(const QString& path)
     m_plan = {};
     if (scripted())
         return false;
+    // GStreamer is set up beside the windows at start-up; the probe already asks it about codecs.
+    if (!GstSetup::ready(deadline)) {
+        setResult(MciCode::OpenTimedOut);
+        return false;
+    }
     std::optional<MediaProbe::Result> probed = BoundedStep::run<MediaProbe::Result>(
         [path] { return MediaProbe::probe(path); }, deadline);
     if (!probed) {
@@ -62,10 +67,6 @@ bool MciDevice::open(const QString& path)
         return false;
     }
     m_plan = std::move(probed->plan);
-    if (!GstSetup::ready(deadline)) {
-        setResult(MciCode::OpenTimedOut);
-        return false;
-    }
     return start(path, deadline);
 }
 
