@@ -67,16 +67,18 @@ phase_table() {
     done
 }
 
-g=$(tr '\n' ' ' <"$work/gst.shown" | median)
-q=$(tr '\n' ' ' <"$work/qt.shown" | median)
-p=$(tr '\n' ' ' <"$work/player.shown" | median)
+runs_of() { tr '\n' ' ' <"$work/$1.shown"; }
+g=$(runs_of gst | median)
+q=$(runs_of qt | median)
+p=$(runs_of player | median)
 echo "start-up, exec to the first window taken on (median of $runs, ms):"
-echo "  gorble-player $p; Qt + gst_init + playbin $g ($(ratio "$p" "$g")); bare Qt $q ($(ratio "$p" "$q"))"
+echo "  gorble-player $p; Qt + gst_init + playbin $g ($(ratio "$p" "$g"));" \
+  "bare Qt $q ($(ratio "$p" "$q"))"
 if [ -n "${GORBLE_BEFORE:-}" ]; then
-  b=$(tr '\n' ' ' <"$work/before.shown" | median)
-  echo "  the other build $b ($(ratio "$b" "$g") of Qt + GStreamer); all: $(tr '\n' ' ' <"$work/before.shown")"
+  b=$(runs_of before | median)
+  echo "  the other build $b ($(ratio "$b" "$g") of Qt + GStreamer); all: $(runs_of before)"
 fi
-echo "  all runs: player $(tr '\n' ' ' <"$work/player.shown"); Qt + GStreamer $(tr '\n' ' ' <"$work/gst.shown"); Qt $(tr '\n' ' ' <"$work/qt.shown")"
+echo "  all runs: player $(runs_of player); Qt + GStreamer $(runs_of gst); Qt $(runs_of qt)"
 for name in player gst qt; do
   case $name in
     player) echo "timeline of gorble-player (ms from exec, median):" ;;

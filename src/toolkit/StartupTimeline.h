@@ -12,7 +12,6 @@ class StartupTimeline {
 public:
     // Called first thing in main: reads the switch and notes the start.
     static void begin();
-    static bool on() { return s_on; }
     static void mark(const char* phase)
     {
         if (s_on)
