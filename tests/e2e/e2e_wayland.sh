@@ -50,8 +50,11 @@ pactl list sink-inputs | grep -q 'application.name = "gorble-player"' \
   || fail "no stream of the player on the sound server"
 
 step "its sound reaches the server"
-timeout 1.5 parec --device=silent.monitor --raw --format=s16le --channels=1 --rate=8000 \
-  >"$out/heard.raw" || true
+# The null sink may have rendered up to 2 s ahead before the player's stream asked for less,
+# and its monitor hands over only what was rendered: 4 s of recording held the tone in every run,
+# where 1.5 s came back empty on a machine whose sink ran 1.6 s ahead.
+timeout 4 parec --device=silent.monitor --raw --format=s16le --channels=1 --rate=8000 \
+  --latency-msec=20 >"$out/heard.raw" || true
 rms=$(sox -t raw -r 8000 -e signed -b 16 -c 1 "$out/heard.raw" -n stat 2>&1 \
   | awk '/RMS +amplitude/ {print $3}')
 echo "heard $(stat -c %s "$out/heard.raw") bytes at RMS amplitude $rms"
