@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of the named groups: scripts/setup.sh [run] [build] [test] [bench]
+# Installs the Debian packages of the named groups:
+#   scripts/setup.sh [run] [build] [test] [root] [bench]
 # (run, build and test when none is named). run: what the player needs at run time; build: what
-# building it needs; test: what the tests need on top; bench: the desktop benchmark's peers.
+# building it needs; test: what the tests need on top; root: what makes a root of another Debian
+# release; bench: the desktop benchmark's peers.
 # Idempotent and non-interactive: packages already present are left alone.
 set -euo pipefail
 
@@ -38,6 +40,10 @@ test=(
   # a share that hangs or fails: a FUSE file system in Python, and fusermount3 (needs /dev/fuse)
   python3-fusepy fuse3
 )
+root=(
+  # a root of another Debian release for scripts/test-debian.sh and scripts/install-debian.sh
+  debootstrap
+)
 bench=(
   # the desktop benchmark's peers (gst-launch-1.0, ffplay, mpv) and what drives and times it
   gstreamer1.0-tools ffmpeg mpv sox xvfb openbox pulseaudio xdotool x11-utils time
@@ -50,8 +56,9 @@ for group in "$@"; do
     run) packages+=("${run[@]}") ;;
     build) packages+=("${build[@]}") ;;
     test) packages+=("${test[@]}") ;;
+    root) packages+=("${root[@]}") ;;
     bench) packages+=("${bench[@]}") ;;
-    *) echo "setup.sh: unknown group '$group' (run, build, test, bench)" >&2; exit 2 ;;
+    *) echo "setup.sh: unknown group '$group' (run, build, test, root, bench)" >&2; exit 2 ;;
   esac
 done
 
