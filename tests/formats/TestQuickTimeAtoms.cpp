@@ -5,9 +5,9 @@
 // only there are the pictures ever held back.
 #include "MediaFixtures.h"
 #include "PlayerProbe.h"
-#include "media/GstSetup.h"
-#include "media/MediaProbe.h"
 #include "media/TMediaPlayer.h"
+#include "media/bytes/MediaProbe.h"
+#include "media/gst/GstSetup.h"
 
 #include <QFile>
 #include <QGuiApplication>

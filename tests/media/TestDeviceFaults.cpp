@@ -3,10 +3,10 @@
 // it plays, and the sound server going away and coming back. Each time the player carries on
 // and a good file plays next.
 #include "MediaFixtures.h"
-#include "media/BoundedStep.h"
-#include "media/MciErrors.h"
-#include "media/PipelineTeardown.h"
 #include "media/TMediaPlayer.h"
+#include "media/device/BoundedStep.h"
+#include "media/device/MciErrors.h"
+#include "media/gst/PipelineTeardown.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDir>

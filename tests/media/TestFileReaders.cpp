@@ -2,8 +2,8 @@
 // kind leave them, the MP3 length walk, which must stay bounded on a long file and must not
 // fall over when the file changes while it reads.
 #include "MediaFixtures.h"
-#include "media/MpegAudioLength.h"
-#include "media/WavHeader.h"
+#include "media/bytes/MpegAudioLength.h"
+#include "media/bytes/WavHeader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
