@@ -4,7 +4,6 @@
 #include "media/bytes/MpegAudioLength.h"
 #include "media/bytes/RewrittenMidi.h"
 #include "media/bytes/WavChain.h"
-#include "media/gst/GstWorkarounds.h"
 
 #include <QFileInfo>
 
@@ -42,34 +41,34 @@ bool MediaProbe::isRawFile(const QString& path)
 }
 
 // By the name alone, before anything opens it: a FIFO or a device would block the open.
-MciCode MediaProbe::checkPath(const QString& path)
+MediaProbe::Outcome MediaProbe::checkPath(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
-        return MciCode::FileNotFound;
+        return Outcome::Missing;
     if (info.isDir())
-        return MciCode::IsFolder;
+        return Outcome::Folder;
     if (!info.isFile())
-        return MciCode::NotRegularFile;
-    return MciCode::Ok;
+        return Outcome::NotRegularFile;
+    return Outcome::Planned;
 }
 
-MediaProbe::Result MediaProbe::probe(const QString& path)
+MediaProbe::Result MediaProbe::probe(const QString& path, const ProbeFacts& facts)
 {
     Result result;
-    result.code = checkPath(path);
-    if (result.code != MciCode::Ok)
+    result.outcome = checkPath(path);
+    if (result.outcome != Outcome::Planned)
         return result;
     FileDescriptor opened = FileDescriptor::openForReading(path);
     if (!opened.isValid()) {
-        result.code = errno == EACCES || errno == EPERM ? MciCode::AccessDenied
-                                                        : MciCode::ReadFailed;
+        result.outcome = errno == EACCES || errno == EPERM ? Outcome::AccessDenied
+                                                           : Outcome::ReadFailed;
         return result;
     }
     auto file = std::make_shared<FileDescriptor>(std::move(opened));
     const qint64 size = QFileInfo(path).size();
     if (size == 0) {
-        result.code = MciCode::EmptyFile;
+        result.outcome = Outcome::Empty;
         return result;
     }
     MediaPlan& plan = result.plan;
@@ -80,11 +79,11 @@ MediaProbe::Result MediaProbe::probe(const QString& path)
         return result;
     }
     const QByteArray head = readHead(*file, std::min(size, kHeadBytes));
-    if (planWav(head, size, result))
+    if (planWav(head, size, facts, result))
         return result;
     plan.likelyMovie = isMovieContainer(head);
     if (head.startsWith("MThd"))
-        planMidi(head, size, plan);
+        planMidi(head, size, facts, plan);
     else if (!plan.likelyMovie)
         planMpegLength(size, plan);
     return result;
@@ -110,7 +109,8 @@ void MediaProbe::planRaw(qint64 size, MediaPlan& plan)
 
 // False when the head is no WAVE file. A WAV whose codec no installed decoder takes is refused
 // here, by name, rather than failing later as a damaged file.
-bool MediaProbe::planWav(const QByteArray& head, qint64 size, Result& result)
+bool MediaProbe::planWav(const QByteArray& head, qint64 size, const ProbeFacts& facts,
+                         Result& result)
 {
     if (!head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
         return false;
@@ -118,13 +118,15 @@ bool MediaProbe::planWav(const QByteArray& head, qint64 size, Result& result)
                                                           std::uint64_t(size));
     if (!header)
         return true; // playbin's parser decides what is wrong with it
-    const QString codec = WavChain::undecodableCodec(*header);
-    if (!codec.isEmpty()) {
-        result.code = MciCode::MissingDecoder;
-        result.text = MciErrors::missingDecoderText(codec);
-        return true;
+    if (WavChain::needsDecoder(*header) && facts.undecodableCodec) {
+        QString codec = facts.undecodableCodec(int(header->formatTag));
+        if (!codec.isEmpty()) {
+            result.outcome = Outcome::MissingDecoder;
+            result.codec = std::move(codec);
+            return true;
+        }
     }
-    WavChain::plan(*header, result.plan);
+    WavChain::plan(*header, facts, result.plan);
     return true;
 }
 
@@ -136,7 +138,8 @@ bool MediaProbe::planWav(const QByteArray& head, qint64 size, Result& result)
 // MIDI parser knows no duration at all for a song one of whose tracks ends at its first tick (a
 // conductor track that holds only the tempo, as many type 1 files have), seen in 1.26.2 and in
 // the parser's code from 1.24.13 and 1.26.2 on; 1.22 gave the length.
-void MediaProbe::planMidi(const QByteArray& head, qint64 size, MediaPlan& plan)
+void MediaProbe::planMidi(const QByteArray& head, qint64 size, const ProbeFacts& facts,
+                          MediaPlan& plan)
 {
     if (size > kLargestSong)
         return;
@@ -148,7 +151,7 @@ void MediaProbe::planMidi(const QByteArray& head, qint64 size, MediaPlan& plan)
     }
     qint64 ms = -1;
     const bool frames = head.size() >= 14 && (std::uint8_t(head[12]) & 0x80) != 0;
-    if (frames || GstWorkarounds::needed(Workaround::MidiTempo)) {
+    if (frames || facts.midiTempo) {
         plan.copy = RewrittenMidi::write(song, ms);
         if (plan.copy)
             plan.chain = MediaPlan::Chain::RewrittenMidi;

@@ -4,20 +4,31 @@
 // whole). The file stays open in the plan for the player's own chains, which read from it.
 // Every read is bounded in size; in time, the probe is bounded by the device, which runs it on
 // a worker (BoundedStep): a read on a share that stopped answering blocks that worker, never
-// the window.
+// the window. What it must know of GStreamer comes in as ProbeFacts; what went wrong goes out
+// as the probe's own outcome, which the device turns into its result code and text.
 #pragma once
 
 #include "media/bytes/MediaPlan.h"
-#include "media/device/MciErrors.h"
+#include "media/bytes/ProbeFacts.h"
 
 #include <QByteArray>
 #include <QString>
 
 class MediaProbe {
 public:
+    enum class Outcome {
+        Planned,        // the plan is made: the file may play
+        Missing,        // no such file (or no name at all)
+        Folder,         // the name is a folder
+        NotRegularFile, // a FIFO, a device or a socket: opening it could block
+        AccessDenied,   // the file may not be read
+        ReadFailed,     // the open failed otherwise
+        Empty,          // nothing to play
+        MissingDecoder, // a WAV whose codec (named in codec) no installed decoder takes
+    };
     struct Result {
-        MciCode code = MciCode::Ok;
-        QString text; // empty: the code's own text
+        Outcome outcome = Outcome::Planned;
+        QString codec; // MissingDecoder: the codec's name and number
         MediaPlan plan;
     };
 
@@ -31,14 +42,16 @@ public:
     static constexpr int kRawChannels = 2;
     static constexpr int kRawBytesPerSecond = kRawRate * kRawChannels * 2;
 
-    static Result probe(const QString& path);
+    static Result probe(const QString& path, const ProbeFacts& facts);
     static bool isRawFile(const QString& path);
 
 private:
-    static MciCode checkPath(const QString& path);
+    static Outcome checkPath(const QString& path);
     static void planRaw(qint64 size, MediaPlan& plan);
-    static bool planWav(const QByteArray& head, qint64 size, Result& result);
-    static void planMidi(const QByteArray& head, qint64 size, MediaPlan& plan);
+    static bool planWav(const QByteArray& head, qint64 size, const ProbeFacts& facts,
+                        Result& result);
+    static void planMidi(const QByteArray& head, qint64 size, const ProbeFacts& facts,
+                         MediaPlan& plan);
     static bool isMovieContainer(const QByteArray& head);
     static void planMpegLength(qint64 size, MediaPlan& plan);
 };

@@ -1,12 +1,5 @@
 #include "media/bytes/WavChain.h"
 
-#include "media/gst/GstRef.h"
-#include "media/gst/GstWorkarounds.h"
-
-#include <gst/riff/riff-media.h>
-
-using namespace media;
-
 namespace {
 
 bool isAdpcm(const WavHeader& header)
@@ -15,30 +8,18 @@ bool isAdpcm(const WavHeader& header)
            header.coding == WavHeader::Coding::ImaAdpcm;
 }
 
-// A decoder of any rank above none that takes these caps.
-bool decoderTakes(const GstCaps* caps)
-{
-    GList* decoders = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODER,
-                                                            GST_RANK_MARGINAL);
-    GList* taking = gst_element_factory_list_filter(decoders, caps, GST_PAD_SINK, FALSE);
-    const bool found = taking != nullptr;
-    gst_plugin_feature_list_free(taking);
-    gst_plugin_feature_list_free(decoders);
-    return found;
-}
-
 } // namespace
 
-void WavChain::plan(const WavHeader& header, MediaPlan& plan)
+void WavChain::plan(const WavHeader& header, const ProbeFacts& facts, MediaPlan& plan)
 {
     if (header.knowsLength()) {
         plan.length = MediaPlan::Length::Probe;
         plan.lengthMs = header.lengthMs();
     }
-    if (blockwise(header) && GstWorkarounds::needed(Workaround::MonoAdpcmStamps)) {
+    if (blockwise(header) && facts.monoAdpcmStamps) {
         plan.chain = MediaPlan::Chain::Blocks;
         plan.blocks = blocksOf(header);
-    } else if (header.dataSizeOdd && GstWorkarounds::needed(Workaround::OddWavData)) {
+    } else if (header.dataSizeOdd && facts.oddWavData) {
         planOddData(header, plan);
     }
 }
@@ -55,21 +36,11 @@ void WavChain::planOddData(const WavHeader& header, MediaPlan& plan)
 }
 
 // PCM, float and the two telephone laws are GStreamer's own raw formats; every other codec
-// needs a decoder, found by the caps that GStreamer's RIFF library gives its number.
-QString WavChain::undecodableCodec(const WavHeader& header)
+// needs a decoder.
+bool WavChain::needsDecoder(const WavHeader& header)
 {
-    if (header.coding == WavHeader::Coding::Pcm || header.coding == WavHeader::Coding::Float ||
-        header.coding == WavHeader::Coding::MuLaw || header.coding == WavHeader::Coding::ALaw)
-        return {};
-    char* rawName = nullptr;
-    CapsRef caps(gst_riff_create_audio_caps(guint16(header.formatTag), nullptr, nullptr, nullptr,
-                                            nullptr, &rawName, nullptr));
-    CharRef name(rawName);
-    if (caps && decoderTakes(caps.get()))
-        return {};
-    const QString number = QStringLiteral("0x%1").arg(header.formatTag, 4, 16, QLatin1Char('0'));
-    return QStringLiteral("%1 (WAV codec %2)")
-        .arg(name ? QString::fromUtf8(name.get()) : QStringLiteral("an unknown codec"), number);
+    return header.coding != WavHeader::Coding::Pcm && header.coding != WavHeader::Coding::Float &&
+           header.coding != WavHeader::Coding::MuLaw && header.coding != WavHeader::Coding::ALaw;
 }
 
 // The decoder takes blocks of 64 to 8192 bytes.

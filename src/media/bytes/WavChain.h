@@ -1,5 +1,6 @@
 // How a WAVE file plays. GStreamer's WAV parser plays most of them; where it has a fault that
-// the running release still has (GstWorkarounds), the player's own chain plays the file:
+// the running release still has (ProbeFacts, from GstWorkarounds), the player's own chain plays
+// the file:
 // - OddWavData: a data chunk of odd size followed by its pad byte at the end of the file (an
 //   8-bit mono sound at 11,025 Hz is one). The data bytes go through rawaudioparse (and the
 //   µ-law or A-law decoder), as a .RAW file's do; GSM 6.10 blocks (65 bytes each, so an odd
@@ -11,17 +12,16 @@
 #pragma once
 
 #include "media/bytes/MediaPlan.h"
+#include "media/bytes/ProbeFacts.h"
 #include "media/bytes/WavHeader.h"
-
-#include <QString>
 
 class WavChain {
 public:
     // Fills in the chain and the length for a WAVE file with this header.
-    static void plan(const WavHeader& header, MediaPlan& plan);
-    // For a codec that no installed decoder takes: its name and number, for the error text;
-    // empty when the file's sound can be decoded.
-    static QString undecodableCodec(const WavHeader& header);
+    static void plan(const WavHeader& header, const ProbeFacts& facts, MediaPlan& plan);
+    // False for the samples that GStreamer takes as they are (PCM, float, µ-law, A-law); every
+    // other codec needs an installed decoder (ProbeFacts::undecodableCodec).
+    static bool needsDecoder(const WavHeader& header);
 
 private:
     static void planOddData(const WavHeader& header, MediaPlan& plan);

@@ -3,6 +3,8 @@
 #include "media/bytes/MediaProbe.h"
 #include "media/device/BoundedStep.h"
 #include "media/gst/DeviceSession.h"
+#include "media/gst/GstErrors.h"
+#include "media/gst/GstProbeFacts.h"
 #include "media/gst/GstSetup.h"
 #include "media/gst/SessionLaunch.h"
 #include "media/gst/TagReader.h"
@@ -57,13 +59,15 @@ bool MciDevice::open(const QString& path)
         return false;
     }
     std::optional<MediaProbe::Result> probed = BoundedStep::run<MediaProbe::Result>(
-        [path] { return MediaProbe::probe(path); }, deadline);
+        [path, facts = GstProbeFacts::current()] { return MediaProbe::probe(path, facts); },
+        deadline);
     if (!probed) {
         setResult(MciCode::OpenTimedOut);
         return false;
     }
-    if (probed->code != MciCode::Ok) {
-        setResult(probed->code, probed->text);
+    if (probed->outcome != MediaProbe::Outcome::Planned) {
+        const MciErrors::Result failed = MciErrors::fromProbe(probed->outcome, probed->codec);
+        setResult(failed.code, failed.text);
         return false;
     }
     m_plan = std::move(probed->plan);
@@ -389,7 +393,7 @@ void MciDevice::onPlaybackError(GstMessage* message)
     currentPosition();
     m_failed = true;
     m_times.failed();
-    setResult(MciErrors::fromMessage(message, m_session->audioSink(), false));
+    setResult(GstErrors::fromMessage(message, m_session->audioSink(), false));
     command([](DeviceSession& s) { return s.changeState(GST_STATE_PAUSED, 0); }, kCommandBoundMs);
     m_mode = Mode::Stopped;
     if (onEnded)

@@ -1,12 +1,12 @@
-// The device's result codes, their texts, and the one place where GStreamer's errors become
-// result codes. Three of the texts are compared by the program and must stay word for word.
+// The device's result codes and their texts, and the one place where the probe's outcome
+// becomes a result code (GStreamer's errors become codes in GstErrors). Three of the texts are
+// compared by the program and must stay word for word.
 #pragma once
+
+#include "media/bytes/MediaProbe.h"
 
 #include <QString>
 #include <QtGlobal>
-
-typedef struct _GstElement GstElement;
-typedef struct _GstMessage GstMessage;
 
 enum class MciCode : int {
     Ok = 0,
@@ -27,15 +27,16 @@ enum class MciCode : int {
 
 class MciErrors {
 public:
+    struct Result {
+        MciCode code = MciCode::Ok;
+        QString text; // empty: the code's own text
+    };
+
     // The text for a code; "Unknown error code" for a code that has none.
     static QString text(int code);
 
-    // Maps the first error of a command. domain and code are the GError's; missingPlugin says
-    // a missing-plugin message came before it; fromAudioSink says the audio output raised it.
-    static MciCode fromBusError(quint32 domain, int code, bool missingPlugin, bool fromAudioSink);
-    // The same for an ERROR message of the bus: the audio output raised it when it came from
-    // audioSink or an element inside it.
-    static MciCode fromMessage(GstMessage* error, GstElement* audioSink, bool missingPlugin);
     // Code 259's text naming what is missing (a decoder, a codec and its number).
     static QString missingDecoderText(const QString& what);
+    // The code and text of a probe's outcome; codec names what a missing decoder would take.
+    static Result fromProbe(MediaProbe::Outcome outcome, const QString& codec);
 };

@@ -1,6 +1,7 @@
 #include "media/gst/PrerollWait.h"
 
 #include "media/gst/BinWalk.h"
+#include "media/gst/GstErrors.h"
 #include "media/gst/GstWorkarounds.h"
 #include "media/gst/TagReader.h"
 
@@ -79,7 +80,7 @@ PrerollWait::Outcome PrerollWait::run(int boundMs)
         if (message) {
             handle(message.get());
         } else if (m_watchDemuxers && demuxerGaveUp()) {
-            m_outcome.code = MciErrors::fromBusError(GST_STREAM_ERROR, GST_STREAM_ERROR_DEMUX,
+            m_outcome.code = GstErrors::fromBusError(GST_STREAM_ERROR, GST_STREAM_ERROR_DEMUX,
                                                      false, false);
             m_finished = true;
         } else if (leftNs <= kStallCheckNs) {
@@ -105,7 +106,7 @@ void PrerollWait::handle(GstMessage* message)
 
 void PrerollWait::onError(GstMessage* message)
 {
-    m_outcome.code = MciErrors::fromMessage(message, m_audioSink, !m_missing.isEmpty());
+    m_outcome.code = GstErrors::fromMessage(message, m_audioSink, !m_missing.isEmpty());
     if (m_outcome.code == MciCode::MissingDecoder && m_noSoundfont)
         m_outcome.text = QStringLiteral("No General MIDI soundfont could be loaded, so MIDI music "
                                         "cannot be played: a .sf2 file in /usr/share/sounds/sf2 "
