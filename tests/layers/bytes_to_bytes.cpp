@@ -4,5 +4,6 @@
 
 int layersBytesToBytes()
 {
-    return sizeof(MediaProbe::Result) > 0 && sizeof(WavHeader) > 0 ? 0 : 1;
+    const bool raw = MediaProbe::isRawFile(QStringLiteral("song.raw"));
+    return raw && !readWavHeader(nullptr, 0, 0) ? 0 : 1;
 }
