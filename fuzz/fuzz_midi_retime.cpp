@@ -1,7 +1,7 @@
 // The MIDI rewriting on any bytes: nothing is written unless the song is rewritten; what it
 // writes is a whole file of track chunks with the same number of tracks and one tempo, which
 // needs no rewriting again and lasts as long as the song did.
-#include "MidiRetime.h"
+#include "media/bytes/MidiRetime.h"
 
 #include <cstdlib>
 #include <cstring>

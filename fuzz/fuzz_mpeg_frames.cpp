@@ -1,5 +1,5 @@
 // The MP3 frame walker on any bytes: from the start, after an ID3v2 tag, and from a resync.
-#include "MpegFrameWalk.h"
+#include "media/bytes/MpegFrameWalk.h"
 
 #include <cstdlib>
 

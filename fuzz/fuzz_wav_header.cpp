@@ -1,5 +1,5 @@
 // The WAVE header reader on any bytes: whatever it accepts must describe sound inside the file.
-#include "WavHeader.h"
+#include "media/bytes/WavHeader.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 // and again after rewriting it; their difference is what the rewriting added. Wall time
 // varies with the machine's load; CPU time less so.
 #include "SongMaker.h"
-#include "media/MidiRetime.h"
+#include "media/bytes/MidiRetime.h"
 
 #include <sys/resource.h>
 

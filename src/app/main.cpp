@@ -1,6 +1,6 @@
 #include "app/DesktopLink.h"
 #include "app/Project1.h"
-#include "media/GstSetup.h"
+#include "media/gst/GstSetup.h"
 #include "toolkit/DisplayPlatform.h"
 #include "toolkit/StartupTimeline.h"
 

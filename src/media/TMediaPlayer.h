@@ -4,9 +4,9 @@
 // EMCIDeviceError "No MCI device open" when none is open, and Wait applies to one command.
 #pragma once
 
-#include "MciOptions.h"
-#include "MediaTags.h"
-#include "PlayerBarInput.h"
+#include "media/bar/PlayerBarInput.h"
+#include "media/device/MciOptions.h"
+#include "media/device/MediaTags.h"
 #include "toolkit/TControl.h"
 #include "toolkit/Types.h"
 

@@ -4,7 +4,7 @@
 #include "AppSession.h"
 
 #include "errors/TForm5.h"
-#include "media/MciErrors.h"
+#include "media/device/MciErrors.h"
 
 #include <QImage>
 #include <QTest>

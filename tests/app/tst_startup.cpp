@@ -4,7 +4,7 @@
 #include "app/TForm3.h"
 #include "main_window/TForm1.h"
 #include "main_window/Unit1.h"
-#include "media/GstSetup.h"
+#include "media/gst/GstSetup.h"
 #include "toolkit/TApplication.h"
 #include "toolkit/TForm.h"
 

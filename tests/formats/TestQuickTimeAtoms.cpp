@@ -5,9 +5,9 @@
 // only there are the pictures ever held back.
 #include "MediaFixtures.h"
 #include "PlayerProbe.h"
-#include "media/GstSetup.h"
-#include "media/MediaProbe.h"
 #include "media/TMediaPlayer.h"
+#include "media/bytes/MediaProbe.h"
+#include "media/gst/GstSetup.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -147,7 +147,7 @@ private Q_SLOTS:
         const QByteArray bytes = type == "ftyp" ? m_movie : opening(type) + m_movie.mid(28);
         QCOMPARE(bytes.size(), m_movie.size());
         QVERIFY(fixtures::writeBytes(path, bytes));
-        QVERIFY(MediaProbe::probe(path).plan.likelyMovie);
+        QVERIFY(MediaProbe::probe(path, ProbeFacts{}).plan.likelyMovie);
 
         TMediaPlayer player;
         player.setDeviceOptions(fixtures::silentSinks(true, {}));

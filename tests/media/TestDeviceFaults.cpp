@@ -3,10 +3,11 @@
 // it plays, and the sound server going away and coming back. Each time the player carries on
 // and a good file plays next.
 #include "MediaFixtures.h"
-#include "media/BoundedStep.h"
-#include "media/MciErrors.h"
-#include "media/PipelineTeardown.h"
 #include "media/TMediaPlayer.h"
+#include "media/device/BoundedStep.h"
+#include "media/device/MciErrors.h"
+#include "media/gst/GstErrors.h"
+#include "media/gst/PipelineTeardown.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
@@ -129,7 +130,7 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(bool, fromSink);
         QFETCH(int, expected);
-        QCOMPARE(int(MciErrors::fromBusError(domain, code, false, fromSink)), expected);
+        QCOMPARE(int(GstErrors::fromBusError(domain, code, false, fromSink)), expected);
     }
 
     // Run once more with QT_NO_GLIB=1 (see CMakeLists.txt): Qt's own dispatcher, no GLib

@@ -1,9 +1,13 @@
 // The player's own readers of file bytes: the WAVE header reader on headers as writers of every
 // kind leave them, the MP3 length walk, which must stay bounded on a long file and must not
-// fall over when the file changes while it reads.
+// fall over when the file changes while it reads, and the probe's plan by what it is told of
+// GStreamer (so both sides of every fault are planned on any release).
 #include "MediaFixtures.h"
-#include "media/MpegAudioLength.h"
-#include "media/WavHeader.h"
+#include "MidiSongs.h"
+#include "media/bytes/MediaProbe.h"
+#include "media/bytes/MpegAudioLength.h"
+#include "media/bytes/WavHeader.h"
+#include "media/device/MciErrors.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -160,6 +164,74 @@ private Q_SLOTS:
 
     // Ten minutes of MP3 without a Xing header: the walk reads its head and a few windows,
     // not the whole file, and its length still comes out right.
+    // Each fault that the probe is told of chooses our chain; untold, playbin plays the file.
+    void probePlansByWhatItIsTold_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("fault"); // the ProbeFacts member set for the second plan
+        QTest::addColumn<int>("chain");     // the chain with that fault told
+        QTest::addColumn<qint64>("lengthMs");
+        using Chain = MediaPlan::Chain;
+        QTest::newRow("WAV data chunk of odd size")
+            << riff(fmt(1, 1, 11025, 8, 1) + chunk("data", QByteArray(11025, '\x80')))
+            << QStringLiteral("oddWavData") << int(Chain::Pcm) << qint64(1000);
+        QTest::newRow("mono IMA ADPCM")
+            << riff(fmt(0x11, 1, 11025, 4, 256) + chunk("fact", le(5512, 4)) +
+                    chunk("data", QByteArray(2816, 0)))
+            << QStringLiteral("monoAdpcmStamps") << int(Chain::Blocks) << qint64(499);
+        QTest::newRow("MIDI song whose tempo changes")
+            << midi::typeOneSong(true) << QStringLiteral("midiTempo") << int(Chain::RewrittenMidi)
+            << qint64(midi::kSongMs);
+    }
+
+    void probePlansByWhatItIsTold()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, fault);
+        QFETCH(int, chain);
+        QFETCH(qint64, lengthMs);
+        const QString path = m_dir.filePath(QStringLiteral("told"));
+        QVERIFY(fixtures::writeBytes(path, bytes));
+        const MediaProbe::Result untold = MediaProbe::probe(path, ProbeFacts{});
+        QCOMPARE(untold.outcome, MediaProbe::Outcome::Planned);
+        QCOMPARE(int(untold.plan.chain), int(MediaPlan::Chain::Playbin));
+        QCOMPARE(untold.plan.lengthMs, lengthMs);
+        ProbeFacts facts;
+        facts.oddWavData = fault == QLatin1String("oddWavData");
+        facts.monoAdpcmStamps = fault == QLatin1String("monoAdpcmStamps");
+        facts.midiTempo = fault == QLatin1String("midiTempo");
+        const MediaProbe::Result told = MediaProbe::probe(path, facts);
+        QCOMPARE(int(told.plan.chain), chain);
+        QCOMPARE(told.plan.lengthMs, lengthMs);
+    }
+
+    // Only a codec that GStreamer does not take as it is asks for a decoder; the one that none
+    // takes is refused with its name, as code 259 and its text.
+    void probeAsksForADecoderOnlyWhereOneIsNeeded()
+    {
+        QStringList asked;
+        ProbeFacts facts;
+        facts.undecodableCodec = [&asked](int tag) {
+            asked << QString::number(tag, 16);
+            return tag == 0x11 ? QStringLiteral("IMA ADPCM (WAV codec 0x0011)") : QString();
+        };
+        const QString pcm = m_dir.filePath(QStringLiteral("pcm.wav"));
+        QVERIFY(fixtures::writeBytes(
+            pcm, riff(fmt(1, 2, 44100, 16, 4) + chunk("data", QByteArray(176400, 0)))));
+        QCOMPARE(MediaProbe::probe(pcm, facts).outcome, MediaProbe::Outcome::Planned);
+        QVERIFY(asked.isEmpty());
+        const QString adpcm = m_dir.filePath(QStringLiteral("adpcm.wav"));
+        QVERIFY(fixtures::writeBytes(
+            adpcm, riff(fmt(0x11, 2, 11025, 4, 512) + chunk("data", QByteArray(2048, 0)))));
+        const MediaProbe::Result refused = MediaProbe::probe(adpcm, facts);
+        QCOMPARE(asked, QStringList{QStringLiteral("11")});
+        QCOMPARE(refused.outcome, MediaProbe::Outcome::MissingDecoder);
+        const MciErrors::Result result = MciErrors::fromProbe(refused.outcome, refused.codec);
+        QCOMPARE(int(result.code), 259);
+        QCOMPARE(result.text, QStringLiteral("A decoder needed to play this file is not "
+                                             "installed: IMA ADPCM (WAV codec 0x0011)."));
+    }
+
     void mp3WalkIsBounded()
     {
         const QString piece = m_dir.filePath(QStringLiteral("piece.mp3"));

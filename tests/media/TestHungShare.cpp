@@ -5,9 +5,9 @@
 // an abandoned worker held goes when its read returns at last.
 #include "HungShare.h"
 #include "MediaFixtures.h"
-#include "media/BoundedStep.h"
-#include "media/PipelineTeardown.h"
 #include "media/TMediaPlayer.h"
+#include "media/device/BoundedStep.h"
+#include "media/gst/PipelineTeardown.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The rewriting of MIDI songs that the player's MIDI parser would mistime: tempo changes and
 // frame time become one fixed tempo, every event keeps its time, and the rewriting says why it
 // refused a file, stops when asked and gives the song's length.
-#include "media/MidiRetime.h"
+#include "media/bytes/MidiRetime.h"
 
 #include <QStringList>
 #include <QTest>

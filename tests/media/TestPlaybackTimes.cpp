@@ -1,6 +1,6 @@
 // The device's length and position rules on their own: what it reports from what the probe
 // found and what GStreamer reads, through a failure and the end of the stream.
-#include "media/PlaybackTimes.h"
+#include "media/device/PlaybackTimes.h"
 
 #include <QTest>
 

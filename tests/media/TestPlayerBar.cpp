@@ -1,8 +1,8 @@
 // The player bar: where its buttons lie, which presses and keys make clicks, the order of a
 // click, and what the buttons look like (read back from the painted widget).
 #include "MediaFixtures.h"
-#include "media/PlayerBarGeometry.h"
 #include "media/TMediaPlayer.h"
+#include "media/bar/PlayerBarGeometry.h"
 #include "toolkit/Types.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "FormatCorpus.h"
 #include "MediaFixtures.h"
 #include "MidiSongs.h"
-#include "media/GstWorkarounds.h"
+#include "media/gst/GstWorkarounds.h"
 
 #include <QDir>
 #include <QFile>

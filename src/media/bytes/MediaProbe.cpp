@@ -1,0 +1,173 @@
+#include "media/bytes/MediaProbe.h"
+
+#include "media/bytes/MidiRetime.h"
+#include "media/bytes/MpegAudioLength.h"
+#include "media/bytes/RewrittenMidi.h"
+#include "media/bytes/WavChain.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+
+namespace {
+
+// The atoms a QuickTime file may begin with: the file type, the movie and its data, and the
+// padding and preview atoms that older writers put in front of them (free and skip are
+// padding, wide reserves room for a 64-bit size, pnot and PICT are the preview and its
+// picture).
+const QByteArray kQuickTimeAtoms[] = {"ftyp", "moov", "mdat", "wide",
+                                      "free", "skip", "pnot", "PICT"};
+
+const std::uint8_t* bytesOf(const QByteArray& data)
+{
+    return reinterpret_cast<const std::uint8_t*>(data.constData());
+}
+
+QByteArray readHead(const FileDescriptor& file, qint64 bytes)
+{
+    QByteArray head(bytes, Qt::Uninitialized);
+    const qint64 got = file.readAt(0, head.data(), bytes);
+    head.truncate(got > 0 ? got : 0);
+    return head;
+}
+
+} // namespace
+
+bool MediaProbe::isRawFile(const QString& path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("raw"), Qt::CaseInsensitive) == 0;
+}
+
+// By the name alone, before anything opens it: a FIFO or a device would block the open.
+MediaProbe::Outcome MediaProbe::checkPath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return Outcome::Missing;
+    if (info.isDir())
+        return Outcome::Folder;
+    if (!info.isFile())
+        return Outcome::NotRegularFile;
+    return Outcome::Planned;
+}
+
+MediaProbe::Result MediaProbe::probe(const QString& path, const ProbeFacts& facts)
+{
+    Result result;
+    result.outcome = checkPath(path);
+    if (result.outcome != Outcome::Planned)
+        return result;
+    FileDescriptor opened = FileDescriptor::openForReading(path);
+    if (!opened.isValid()) {
+        result.outcome = errno == EACCES || errno == EPERM ? Outcome::AccessDenied
+                                                           : Outcome::ReadFailed;
+        return result;
+    }
+    auto file = std::make_shared<FileDescriptor>(std::move(opened));
+    const qint64 size = QFileInfo(path).size();
+    if (size == 0) {
+        result.outcome = Outcome::Empty;
+        return result;
+    }
+    MediaPlan& plan = result.plan;
+    plan.file = file;
+    plan.fileSize = std::uint64_t(size);
+    if (isRawFile(path)) {
+        planRaw(size, plan);
+        return result;
+    }
+    const QByteArray head = readHead(*file, std::min(size, kHeadBytes));
+    if (planWav(head, size, facts, result))
+        return result;
+    plan.likelyMovie = isMovieContainer(head);
+    if (head.startsWith("MThd"))
+        planMidi(head, size, facts, plan);
+    else if (!plan.likelyMovie)
+        planMpegLength(size, plan);
+    return result;
+}
+
+// AVI, and QuickTime by the atom that opens it. ASF is left out: most of it (WMA) is sound.
+bool MediaProbe::isMovieContainer(const QByteArray& head)
+{
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "AVI ")
+        return true;
+    const QByteArray atom = head.mid(4, 4);
+    return std::find(std::begin(kQuickTimeAtoms), std::end(kQuickTimeAtoms), atom) !=
+           std::end(kQuickTimeAtoms);
+}
+
+void MediaProbe::planRaw(qint64 size, MediaPlan& plan)
+{
+    plan.chain = MediaPlan::Chain::Pcm;
+    plan.samples = {"pcm", "s16le", kRawRate, kRawChannels, 0, std::uint64_t(size)};
+    plan.length = MediaPlan::Length::Probe;
+    plan.lengthMs = size * 1000 / kRawBytesPerSecond;
+}
+
+// False when the head is no WAVE file. A WAV whose codec no installed decoder takes is refused
+// here, by name, rather than failing later as a damaged file.
+bool MediaProbe::planWav(const QByteArray& head, qint64 size, const ProbeFacts& facts,
+                         Result& result)
+{
+    if (!head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+        return false;
+    const std::optional<WavHeader> header = readWavHeader(bytesOf(head), std::size_t(head.size()),
+                                                          std::uint64_t(size));
+    if (!header)
+        return true; // playbin's parser decides what is wrong with it
+    if (WavChain::needsDecoder(*header) && facts.undecodableCodec) {
+        QString codec = facts.undecodableCodec(int(header->formatTag));
+        if (!codec.isEmpty()) {
+            result.outcome = Outcome::MissingDecoder;
+            result.codec = std::move(codec);
+            return true;
+        }
+    }
+    WavChain::plan(*header, facts, result.plan);
+    return true;
+}
+
+// A song timed in frames (SMPTE division, the high bit of the header's division) is rewritten
+// whatever the release: the parser refuses that time. One in metrical time only where the
+// parser still times it by its last tempo.
+//
+// The length comes from the song's own tempo map on every release, rewritten or not: GStreamer's
+// MIDI parser knows no duration at all for a song one of whose tracks ends at its first tick (a
+// conductor track that holds only the tempo, as many type 1 files have), seen in 1.26.2 and in
+// the parser's code from 1.24.13 and 1.26.2 on; 1.22 gave the length.
+void MediaProbe::planMidi(const QByteArray& head, qint64 size, const ProbeFacts& facts,
+                          MediaPlan& plan)
+{
+    if (size > kLargestSong)
+        return;
+    QByteArray song = head;
+    if (size > head.size()) {
+        song.resize(size);
+        const qint64 got = plan.file->readAt(0, song.data(), size);
+        song.truncate(got > 0 ? got : 0);
+    }
+    qint64 ms = -1;
+    const bool frames = head.size() >= 14 && (std::uint8_t(head[12]) & 0x80) != 0;
+    if (frames || facts.midiTempo) {
+        plan.copy = RewrittenMidi::write(song, ms);
+        if (plan.copy)
+            plan.chain = MediaPlan::Chain::RewrittenMidi;
+    } else {
+        ms = midi::songLengthMs(bytesOf(song), std::size_t(song.size()));
+    }
+    if (ms >= 0) {
+        plan.length = MediaPlan::Length::Probe;
+        plan.lengthMs = ms;
+    }
+}
+
+void MediaProbe::planMpegLength(qint64 size, MediaPlan& plan)
+{
+    if (const std::optional<qint64> ms = MpegAudioLength::of(*plan.file, size)) {
+        plan.length = MediaPlan::Length::Probe;
+        plan.lengthMs = *ms;
+    }
+}

@@ -1,0 +1,57 @@
+// The one look at a file that an open takes: the checks that deserve plainer words than the
+// pipeline's (missing, a folder, a FIFO, unreadable, empty), then one open of the file and the
+// reads that its plan needs (the head; for an MP3 the windows its length needs; a MIDI song
+// whole). The file stays open in the plan for the player's own chains, which read from it.
+// Every read is bounded in size; in time, the probe is bounded by the device, which runs it on
+// a worker (BoundedStep): a read on a share that stopped answering blocks that worker, never
+// the window. What it must know of GStreamer comes in as ProbeFacts; what went wrong goes out
+// as the probe's own outcome, which the device turns into its result code and text.
+#pragma once
+
+#include "media/bytes/MediaPlan.h"
+#include "media/bytes/ProbeFacts.h"
+
+#include <QByteArray>
+#include <QString>
+
+class MediaProbe {
+public:
+    enum class Outcome {
+        Planned,        // the plan is made: the file may play
+        Missing,        // no such file (or no name at all)
+        Folder,         // the name is a folder
+        NotRegularFile, // a FIFO, a device or a socket: opening it could block
+        AccessDenied,   // the file may not be read
+        ReadFailed,     // the open failed otherwise
+        Empty,          // nothing to play
+        MissingDecoder, // a WAV whose codec (named in codec) no installed decoder takes
+    };
+    struct Result {
+        Outcome outcome = Outcome::Planned;
+        QString codec; // MissingDecoder: the codec's name and number
+        MediaPlan plan;
+    };
+
+    // The head read of every file: chunks in front of a WAV's data (LIST/INFO, a picture)
+    // rarely come near this.
+    static constexpr qint64 kHeadBytes = qint64{256} * 1024;
+    // MIDI songs are kilobytes; a larger "song" plays as it is.
+    static constexpr qint64 kLargestSong = qint64{16} * 1024 * 1024;
+    // Headerless PCM (.RAW): 44.1 kHz, 16-bit signed little-endian, stereo.
+    static constexpr int kRawRate = 44100;
+    static constexpr int kRawChannels = 2;
+    static constexpr int kRawBytesPerSecond = kRawRate * kRawChannels * 2;
+
+    static Result probe(const QString& path, const ProbeFacts& facts);
+    static bool isRawFile(const QString& path);
+
+private:
+    static Outcome checkPath(const QString& path);
+    static void planRaw(qint64 size, MediaPlan& plan);
+    static bool planWav(const QByteArray& head, qint64 size, const ProbeFacts& facts,
+                        Result& result);
+    static void planMidi(const QByteArray& head, qint64 size, const ProbeFacts& facts,
+                         MediaPlan& plan);
+    static bool isMovieContainer(const QByteArray& head);
+    static void planMpegLength(qint64 size, MediaPlan& plan);
+};

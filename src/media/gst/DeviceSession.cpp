@@ -1,0 +1,160 @@
+#include "media/gst/DeviceSession.h"
+
+#include "media/gst/PipelineTeardown.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gst/audio/streamvolume.h>
+#include <gst/video/video.h>
+
+using namespace media;
+
+namespace {
+
+// Runs on whichever streaming thread the video sink uses: it only hands over a window id that
+// the UI thread made before the pipeline started, and touches no Qt object.
+GstBusSyncReply handWindow(GstBus*, GstMessage* message, gpointer handle)
+{
+    if (gst_is_video_overlay_prepare_window_handle_message(message)) {
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(GST_MESSAGE_SRC(message)),
+                                            reinterpret_cast<guintptr>(handle));
+    }
+    return GST_BUS_PASS;
+}
+
+// A session that a late worker let go of last ends on that worker; its window does not.
+void deleteOnUiThread(QWidget* window)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!window || !app || QThread::currentThread() == app->thread()) {
+        delete window;
+        return;
+    }
+    const auto drop = [window] { delete window; };
+    QMetaObject::invokeMethod(app, drop, Qt::QueuedConnection);
+}
+
+} // namespace
+
+DeviceSession::DeviceSession(PipelineBuilder::Built built)
+    : m_pipeline(std::move(built.pipeline)), m_audioSink(std::move(built.audioSink)),
+      m_copy(std::move(built.copy)), m_ownChain(built.ownChain),
+      m_noAudioOutput(built.noAudioOutput), m_wantsWindow(built.wantsWindow),
+      m_picturesHeldBack(built.picturesHeldBack)
+{
+}
+
+DeviceSession::~DeviceSession()
+{
+    m_reader.reset();
+    if (m_syncHandler) {
+        GstRef<GstBus> bus(gst_element_get_bus(m_pipeline.get()));
+        gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+    }
+    m_audioSink.reset();
+    QWidget* window = m_window.release();
+    if (PipelineTeardown::run(m_pipeline.release(), m_boundMs, [window] { delete window; }))
+        deleteOnUiThread(window);
+}
+
+bool DeviceSession::changeState(GstState state, int waitMs)
+{
+    GstStateChangeReturn result = gst_element_set_state(m_pipeline.get(), state);
+    if (result == GST_STATE_CHANGE_ASYNC && waitMs > 0)
+        result = gst_element_get_state(m_pipeline.get(), nullptr, nullptr,
+                                       GstClockTime(waitMs) * GST_MSECOND);
+    return result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL ||
+           (result == GST_STATE_CHANGE_ASYNC && waitMs <= 0);
+}
+
+bool DeviceSession::seekTo(qint64 ms, int waitMs)
+{
+    const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    if (!gst_element_seek_simple(m_pipeline.get(), GST_FORMAT_TIME, flags, ms * GST_MSECOND))
+        return false;
+    const GstStateChangeReturn result = gst_element_get_state(m_pipeline.get(), nullptr, nullptr,
+                                                              GstClockTime(waitMs) * GST_MSECOND);
+    return result != GST_STATE_CHANGE_FAILURE;
+}
+
+bool DeviceSession::seekable() const
+{
+    GstQuery* query = gst_query_new_seeking(GST_FORMAT_TIME);
+    gboolean seekable = FALSE;
+    if (gst_element_query(m_pipeline.get(), query))
+        gst_query_parse_seeking(query, nullptr, &seekable, nullptr, nullptr);
+    gst_query_unref(query);
+    return seekable;
+}
+
+std::optional<qint64> DeviceSession::positionMs() const
+{
+    gint64 value = 0;
+    GstElement* asked = m_positionFromSink && m_audioSink ? m_audioSink.get() : m_pipeline.get();
+    if (!gst_element_query_position(asked, GST_FORMAT_TIME, &value) || value < 0)
+        return std::nullopt;
+    return value / GST_MSECOND;
+}
+
+std::optional<qint64> DeviceSession::durationMs() const
+{
+    gint64 value = 0;
+    if (!gst_element_query_duration(m_pipeline.get(), GST_FORMAT_TIME, &value) || value < 0)
+        return std::nullopt;
+    return value / GST_MSECOND;
+}
+
+int DeviceSession::streamCount(const char* property) const
+{
+    if (m_ownChain)
+        return g_str_equal(property, "n-audio") ? 1 : 0;
+    gint count = 0;
+    g_object_get(m_pipeline.get(), property, &count, nullptr);
+    return count;
+}
+
+QSize DeviceSession::videoSize() const
+{
+    if (m_ownChain || streamCount("n-video") == 0)
+        return {};
+    GstPad* rawPad = nullptr;
+    g_signal_emit_by_name(m_pipeline.get(), "get-video-pad", 0, &rawPad);
+    GstRef<GstPad> pad(rawPad);
+    CapsRef caps(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
+    GstVideoInfo info;
+    if (!caps || !gst_video_info_from_caps(&info, caps.get()))
+        return {};
+    const int parN = info.par_n > 0 ? info.par_n : 1;
+    const int parD = info.par_d > 0 ? info.par_d : 1;
+    return QSize(info.width * parN / parD, info.height);
+}
+
+void DeviceSession::useVideoWindow(quintptr handle)
+{
+    GstRef<GstBus> bus(gst_element_get_bus(m_pipeline.get()));
+    // The window's X id rides in the handler's user data, as GStreamer's overlay API takes it.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    gst_bus_set_sync_handler(bus.get(), handWindow, reinterpret_cast<gpointer>(handle), nullptr);
+    m_syncHandler = true;
+}
+
+void DeviceSession::readBus(BusReader::Handler handler)
+{
+    m_reader = std::make_unique<BusReader>(m_pipeline.get(), std::move(handler));
+}
+
+void DeviceSession::setVolume(double volume)
+{
+    GstElement* target = GST_IS_STREAM_VOLUME(m_pipeline.get()) ? m_pipeline.get() : nullptr;
+    GstRef<GstElement> sink;
+    if (!target && GST_IS_BIN(m_pipeline.get())) {
+        // Our own chains have no volume of their own; a sound-server sink has one.
+        sink.reset(GST_ELEMENT(
+            gst_bin_get_by_interface(GST_BIN(m_pipeline.get()), GST_TYPE_STREAM_VOLUME)));
+        target = sink.get();
+    }
+    if (target)
+        gst_stream_volume_set_volume(GST_STREAM_VOLUME(target), GST_STREAM_VOLUME_FORMAT_LINEAR,
+                                     volume);
+}

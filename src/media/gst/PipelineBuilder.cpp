@@ -1,0 +1,242 @@
+#include "media/gst/PipelineBuilder.h"
+
+#include "media/gst/BinWalk.h"
+#include "media/gst/PlatformSinks.h"
+#include "media/gst/WavSource.h"
+
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <algorithm>
+
+#include <functional>
+
+using namespace media;
+
+namespace {
+
+const char* factoryName(GstElement* element)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    return factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : "";
+}
+
+// playbin reads the file through the probe's open descriptor: its own file source would open
+// the file again for each query that comes before it starts, three opens a preroll.
+struct FileFeed {
+    std::shared_ptr<const FileDescriptor> file;
+    std::uint64_t size = 0;
+};
+
+// On the thread that brings playbin up, as it makes its source for "appsrc://".
+void feedSource(GstElement*, GstElement* source, gpointer data)
+{
+    if (!GST_IS_APP_SRC(source))
+        return;
+    const auto* feed = static_cast<const FileFeed*>(data);
+    WavSource::attach(GST_APP_SRC(source), feed->file, {0, feed->size, 0, 0, 0});
+}
+
+void dropFeed(gpointer data, GClosure*)
+{
+    delete static_cast<FileFeed*>(data);
+}
+
+GstRef<GstElement> make(const char* factory)
+{
+    return adoptFloating(gst_element_factory_make(factory, nullptr));
+}
+
+bool fellBackToFake(GstElement* element)
+{
+    if (g_str_equal(factoryName(element), "autoaudiosink")) {
+        return anyElement(GST_BIN(element), false, [](GstElement* child) {
+            return g_str_equal(factoryName(child), "fakesink") != FALSE;
+        });
+    }
+    return GST_IS_BIN(element) && anyElement(GST_BIN(element), false, fellBackToFake);
+}
+
+} // namespace
+
+PipelineBuilder::Built PipelineBuilder::build(const QString& path, const MediaPlan& plan,
+                                              const MciOptions& options, bool pictures)
+{
+    Built built;
+    built.ownChain = plan.ownChain();
+    chooseAudioSink(built, options);
+    if (!built.audioSink)
+        return built;
+    if (built.ownChain) {
+        built.pipeline = buildOwnChain(plan, built.audioSink.get());
+        return built;
+    }
+    GstRef<GstElement> videoSink = chooseVideoSink(built, options, pictures);
+    const bool rewritten = plan.chain == MediaPlan::Chain::RewrittenMidi && plan.copy;
+    if (rewritten)
+        built.copy = plan.copy;
+    if (!videoSink)
+        return built;
+    built.pipeline = buildPlaybin(rewritten ? plan.copy->fileName() : path, built, videoSink.get());
+    if (built.pipeline && !rewritten && plan.file && plan.file->isValid())
+        readThroughProbe(built.pipeline.get(), plan);
+    return built;
+}
+
+bool PipelineBuilder::audioOutputMissing(GstElement* audioSink)
+{
+    return audioSink && fellBackToFake(audioSink);
+}
+
+GstRef<GstElement> PipelineBuilder::parseSink(const QString& description)
+{
+    GError* error = nullptr;
+    GstElement* sink = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE,
+                                                      &error);
+    ErrorRef owned(error);
+    return adoptFloating(sink);
+}
+
+// Without any sound output a silent sink stands in, so that a movie without sound still
+// plays; the device fails the open when the file turns out to have sound.
+void PipelineBuilder::chooseAudioSink(Built& built, const MciOptions& options)
+{
+    if (!options.audioSink.isEmpty()) {
+        built.audioSink = parseSink(options.audioSink);
+        return;
+    }
+    built.audioSink = PlatformSinks::openAudioSink();
+    if (built.audioSink)
+        return;
+    built.noAudioOutput = true;
+    built.audioSink = adoptFloating(gst_element_factory_make("fakesink", nullptr));
+    if (built.audioSink)
+        g_object_set(built.audioSink.get(), "sync", TRUE, nullptr);
+}
+
+GstRef<GstElement> PipelineBuilder::chooseVideoSink(Built& built, const MciOptions& options,
+                                                    bool pictures)
+{
+    if (!options.videoSink.isEmpty())
+        return parseSink(options.videoSink);
+    if (!PlatformSinks::drawsInWindow())
+        return PlatformSinks::makeVideoSink();
+    if (pictures) {
+        built.wantsWindow = true;
+        return PlatformSinks::makeVideoSink();
+    }
+    built.picturesHeldBack = true;
+    return adoptFloating(gst_element_factory_make("fakesink", nullptr));
+}
+
+GstRef<GstElement> PipelineBuilder::buildPlaybin(const QString& path, Built& built,
+                                                 GstElement* videoSink)
+{
+    GstRef<GstElement> playbin = adoptFloating(gst_element_factory_make("playbin", nullptr));
+    CharRef uri(gst_filename_to_uri(QFile::encodeName(path).constData(), nullptr));
+    if (!playbin || !uri)
+        return {};
+    g_object_set(playbin.get(), "uri", uri.get(), "audio-sink", built.audioSink.get(), "video-sink",
+                 videoSink, nullptr);
+    return playbin;
+}
+
+void PipelineBuilder::readThroughProbe(GstElement* playbin, const MediaPlan& plan)
+{
+    g_object_set(playbin, "uri", "appsrc://", nullptr);
+    g_signal_connect_data(playbin, "source-setup", G_CALLBACK(feedSource),
+                          new FileFeed{plan.file, plan.fileSize}, dropFeed, GConnectFlags(0));
+}
+
+GstRef<GstElement> PipelineBuilder::buildOwnChain(const MediaPlan& plan, GstElement* audioSink)
+{
+    if (!plan.file || !plan.file->isValid())
+        return {};
+    return plan.chain == MediaPlan::Chain::Blocks ? buildBlocks(plan, audioSink)
+                                                  : buildSamples(plan, audioSink);
+}
+
+// Headerless samples from the open file: rawaudioparse gives them their format (the µ-law
+// and A-law decoders after it where the samples are coded).
+GstRef<GstElement> PipelineBuilder::buildSamples(const MediaPlan& plan, GstElement* audioSink)
+{
+    const MediaPlan::Samples& samples = plan.samples;
+    const bool pcm = g_str_equal(samples.format, "pcm");
+    GstRef<GstElement> source = make("appsrc");
+    GstRef<GstElement> parse = make("rawaudioparse");
+    GstRef<GstElement> decode = make(pcm                                    ? "identity"
+                                     : g_str_equal(samples.format, "mulaw") ? "mulawdec"
+                                                                            : "alawdec");
+    GstRef<GstElement> convert = make("audioconvert");
+    GstRef<GstElement> resample = make("audioresample");
+    if (!source || !parse)
+        return {};
+    g_object_set(parse.get(), "use-sink-caps", FALSE, "sample-rate", samples.rate, "num-channels",
+                 samples.channels, nullptr);
+    gst_util_set_object_arg(G_OBJECT(parse.get()), "format", samples.format);
+    if (pcm)
+        gst_util_set_object_arg(G_OBJECT(parse.get()), "pcm-format", samples.pcmFormat);
+    GstRef<GstElement> pipeline = linkChain(
+        {source.get(), parse.get(), decode.get(), convert.get(), resample.get(), audioSink});
+    if (pipeline)
+        WavSource::attach(GST_APP_SRC(source.get()), plan.file,
+                          {samples.offset, samples.size, 0, 0, samples.rate});
+    return pipeline;
+}
+
+// Coded blocks from the open file, one a buffer, to the decoder.
+GstRef<GstElement> PipelineBuilder::buildBlocks(const MediaPlan& plan, GstElement* audioSink)
+{
+    const MediaPlan::Blocks& blocks = plan.blocks;
+    GstRef<GstElement> source = make("appsrc");
+    CapsRef caps(gst_caps_new_simple(blocks.media, "block_align", G_TYPE_INT, blocks.blockAlign,
+                                     "rate", G_TYPE_INT, blocks.rate, "channels", G_TYPE_INT,
+                                     blocks.channels, nullptr));
+    if (blocks.layout)
+        gst_caps_set_simple(caps.get(), "layout", G_TYPE_STRING, blocks.layout, nullptr);
+    GstRef<GstElement> decode = blocks.decoder ? make(blocks.decoder) : makeDecoder(caps.get());
+    GstRef<GstElement> convert = make("audioconvert");
+    GstRef<GstElement> resample = make("audioresample");
+    if (!source)
+        return {};
+    gst_app_src_set_caps(GST_APP_SRC(source.get()), caps.get());
+    GstRef<GstElement> pipeline = linkChain(
+        {source.get(), decode.get(), convert.get(), resample.get(), audioSink});
+    if (pipeline)
+        WavSource::attach(
+            GST_APP_SRC(source.get()), plan.file,
+            {blocks.offset, blocks.size, blocks.blockAlign, blocks.samplesPerBlock, blocks.rate});
+    return pipeline;
+}
+
+// The decoder of highest rank that takes these caps.
+GstRef<GstElement> PipelineBuilder::makeDecoder(const GstCaps* caps)
+{
+    GList* decoders = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODER,
+                                                            GST_RANK_MARGINAL);
+    GList* taking = gst_element_factory_list_filter(decoders, caps, GST_PAD_SINK, FALSE);
+    taking = g_list_sort(taking, gst_plugin_feature_rank_compare_func);
+    GstRef<GstElement> decoder;
+    if (taking)
+        decoder = adoptFloating(
+            gst_element_factory_create(GST_ELEMENT_FACTORY(taking->data), nullptr));
+    gst_plugin_feature_list_free(taking);
+    gst_plugin_feature_list_free(decoders);
+    return decoder;
+}
+
+GstRef<GstElement> PipelineBuilder::linkChain(std::initializer_list<GstElement*> elements)
+{
+    GstRef<GstElement> pipeline = adoptFloating(gst_pipeline_new(nullptr));
+    if (!pipeline || std::count(elements.begin(), elements.end(), nullptr) > 0)
+        return {};
+    // Adding takes the bin's own reference; the callers' handles keep theirs until they go.
+    GstElement* before = nullptr;
+    for (GstElement* element : elements) {
+        gst_bin_add(GST_BIN(pipeline.get()), element);
+        if (before && !gst_element_link(before, element))
+            return {};
+        before = element;
+    }
+    return pipeline;
+}

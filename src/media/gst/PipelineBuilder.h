@@ -1,0 +1,61 @@
+// Carries out a file's plan (MediaPlan): playbin for everything GStreamer recognises by
+// content (a rewritten MIDI song read from its copy), or a chain of our own from the open file
+// to the sound output, linked by one helper.
+#pragma once
+
+#include "media/bytes/MediaPlan.h"
+#include "media/device/MciOptions.h"
+#include "media/gst/GstRef.h"
+
+#include <QString>
+
+#include <initializer_list>
+#include <memory>
+
+class QTemporaryFile;
+
+class PipelineBuilder {
+public:
+    struct Built {
+        media::GstRef<GstElement> pipeline;
+        media::GstRef<GstElement> audioSink;
+        bool ownChain = false; // one of our own chains, sound only
+        // No sound output could be opened; the sound goes to a silent sink, and a file that
+        // has sound must fail to open.
+        bool noAudioOutput = false;
+        // The video sink draws into a window that must be handed to it before it prerolls.
+        bool wantsWindow = false;
+        // Pictures go to a fakesink for now: a file that turns out to have them is built
+        // again with the platform's video sink.
+        bool picturesHeldBack = false;
+        // A rewritten copy of the file that the pipeline reads instead (MidiRetime); it goes
+        // with the session.
+        std::shared_ptr<QTemporaryFile> copy;
+    };
+
+    // An empty pipeline when an element could not be made (a plugin package is missing).
+    // Without `pictures` no video output is opened: playbin opens its video sink to ask what
+    // it takes even for a file without pictures, and an X sink costs a connection to the X
+    // server, tens of milliseconds, at every open.
+    static Built build(const QString& path, const MediaPlan& plan, const MciOptions& options,
+                       bool pictures);
+    // True when the automatic audio sink (which a test may name) found no sound output and
+    // plugged a silent one.
+    static bool audioOutputMissing(GstElement* audioSink);
+
+private:
+    static media::GstRef<GstElement> parseSink(const QString& description);
+    static void chooseAudioSink(Built& built, const MciOptions& options);
+    static media::GstRef<GstElement> chooseVideoSink(Built& built, const MciOptions& options,
+                                                     bool pictures);
+    static media::GstRef<GstElement> buildPlaybin(const QString& path, Built& built,
+                                                  GstElement* videoSink);
+    static void readThroughProbe(GstElement* playbin, const MediaPlan& plan);
+    static media::GstRef<GstElement> buildOwnChain(const MediaPlan& plan, GstElement* audioSink);
+    static media::GstRef<GstElement> buildSamples(const MediaPlan& plan, GstElement* audioSink);
+    static media::GstRef<GstElement> buildBlocks(const MediaPlan& plan, GstElement* audioSink);
+    static media::GstRef<GstElement> makeDecoder(const GstCaps* caps);
+    // Puts the elements into a new pipeline and links them in their order: source, parser or
+    // decoder, conversion, the sink. Empty when an element is missing or a link fails.
+    static media::GstRef<GstElement> linkChain(std::initializer_list<GstElement*> elements);
+};

@@ -1,0 +1,25 @@
+// The sinks the device plays into when its options name none. The video sink is chosen once
+// per process for the platform: an X11 sink under X, a fakesink that keeps time elsewhere;
+// the automatic video sink would probe every sink it knows (the DRM one waits over a second
+// for a graphics device that a virtual machine never gets) at every open. The audio sink is
+// chosen at every open, because the sound server may have gone or come back since the last.
+#pragma once
+
+#include "media/gst/GstRef.h"
+
+#include <QString>
+
+class PlatformSinks {
+public:
+    // The desktop's sound server when one answers, else ALSA's default device; empty when
+    // neither can be opened. The sink is returned ready (its output open).
+    static media::GstRef<GstElement> openAudioSink();
+    // A new video sink of the platform's kind.
+    static media::GstRef<GstElement> makeVideoSink();
+    // True when the platform's video sink draws into a window that we hand it.
+    static bool drawsInWindow();
+
+private:
+    static const QString& videoFactory();
+    static media::GstRef<GstElement> openSink(const char* factory);
+};

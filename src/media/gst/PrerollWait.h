@@ -1,0 +1,42 @@
+// Brings a new pipeline to PAUSED and waits, within a bound, until it has prerolled or failed.
+// The wait pops the bus itself (no watch is attached yet), one handler per message type.
+#pragma once
+
+#include "media/device/MciErrors.h"
+#include "media/device/MediaTags.h"
+#include "media/gst/GstRef.h"
+
+#include <QDeadlineTimer>
+#include <QString>
+#include <QStringList>
+
+class PrerollWait {
+public:
+    struct Outcome {
+        bool ready = false;
+        MciCode code = MciCode::Ok;
+        QString text;      // empty: the code's own text
+        guint bitrate = 0; // bits per second from the stream's tags, 0 when none came
+        MediaTags tags;    // what the file says of itself, as far as preroll got
+    };
+
+    PrerollWait(GstElement* pipeline, GstElement* audioSink);
+    Outcome run(int boundMs);
+
+private:
+    void handle(GstMessage* message);
+    void onError(GstMessage* message);
+    void onElement(GstMessage* message);
+    void onTag(GstMessage* message);
+    void onAsyncDone(GstMessage* message);
+    bool demuxerGaveUp() const;
+    void drain(GstBus* bus);
+
+    GstElement* m_pipeline = nullptr;
+    GstElement* m_audioSink = nullptr;
+    bool m_watchDemuxers = false; // SilentDemuxer: see demuxerGaveUp
+    bool m_finished = false;
+    QStringList m_missing;
+    bool m_noSoundfont = false; // the MIDI synthesiser is there but found no soundfont
+    Outcome m_outcome;
+};

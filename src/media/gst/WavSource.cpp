@@ -1,0 +1,142 @@
+#include "media/gst/WavSource.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+constexpr guint kReadBytes = 64 * 1024; // when the puller names no size
+
+} // namespace
+
+void WavSource::attach(GstAppSrc* appsrc, std::shared_ptr<const FileDescriptor> file,
+                       const Layout& layout)
+{
+    auto* source = new WavSource(std::move(file), layout);
+    if (source->blockwise()) {
+        gst_app_src_set_stream_type(appsrc, GST_APP_STREAM_TYPE_SEEKABLE);
+        g_object_set(appsrc, "format", GST_FORMAT_TIME, nullptr);
+        gst_app_src_set_duration(appsrc, source->timeOf(source->blockCount()));
+    } else {
+        gst_app_src_set_stream_type(appsrc, GST_APP_STREAM_TYPE_RANDOM_ACCESS);
+        gst_app_src_set_size(appsrc, gint64(layout.dataSize));
+        g_object_set(appsrc, "format", GST_FORMAT_BYTES, nullptr);
+    }
+    GstAppSrcCallbacks callbacks{};
+    callbacks.need_data = &WavSource::needData;
+    callbacks.seek_data = &WavSource::seekData;
+    gst_app_src_set_callbacks(appsrc, &callbacks, source, &WavSource::destroy);
+}
+
+WavSource::WavSource(std::shared_ptr<const FileDescriptor> file, const Layout& layout)
+    : m_file(std::move(file)), m_layout(layout)
+{
+}
+
+GstClockTime WavSource::timeOf(std::uint64_t block) const
+{
+    return gst_util_uint64_scale(block * std::uint64_t(m_layout.samplesPerBlock), GST_SECOND,
+                                 std::uint64_t(m_layout.rate));
+}
+
+std::uint64_t WavSource::blockCount() const
+{
+    return m_layout.dataSize / std::uint64_t(m_layout.blockAlign);
+}
+
+// Up to `bytes` from `at` within the data; nothing at the end of the file, and nothing with
+// an error posted on the bus when the read failed (EIO from a disk or a share): a file that
+// cannot be read is not a file that ended.
+GstBuffer* WavSource::read(GstAppSrc* appsrc, std::uint64_t at, gsize bytes, bool& failed) const
+{
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    const qint64 got = m_file->readAt(m_layout.dataOffset + at, map.data, qint64(bytes));
+    const int cause = errno;
+    gst_buffer_unmap(buffer, &map);
+    failed = got < 0;
+    if (failed)
+        GST_ELEMENT_ERROR(
+            appsrc, RESOURCE, READ, (nullptr),
+            ("reading at %" G_GUINT64_FORMAT ": %s", m_layout.dataOffset + at, g_strerror(cause)));
+    if (got <= 0) {
+        gst_buffer_unref(buffer);
+        return nullptr;
+    }
+    gst_buffer_set_size(buffer, gssize(got));
+    return buffer;
+}
+
+void WavSource::pushBytes(GstAppSrc* appsrc, guint length)
+{
+    const std::uint64_t at = m_next.load();
+    const std::uint64_t left = at < m_layout.dataSize ? m_layout.dataSize - at : 0;
+    const gsize want = gsize(std::min<std::uint64_t>(length > 0 ? length : kReadBytes, left));
+    bool failed = false;
+    GstBuffer* buffer = want > 0 ? read(appsrc, at, want, failed) : nullptr;
+    if (!buffer) { // the end, or the file shrank; a failed read has posted its error
+        if (!failed)
+            gst_app_src_end_of_stream(appsrc);
+        return;
+    }
+    GST_BUFFER_OFFSET(buffer) = at;
+    m_next = at + gst_buffer_get_size(buffer);
+    gst_app_src_push_buffer(appsrc, buffer); // takes the buffer
+}
+
+void WavSource::pushBlock(GstAppSrc* appsrc)
+{
+    const std::uint64_t block = m_next.load();
+    const auto bytes = gsize(m_layout.blockAlign);
+    bool failed = false;
+    GstBuffer* buffer = block < blockCount() ? read(appsrc, block * bytes, bytes, failed) : nullptr;
+    if (buffer && gst_buffer_get_size(buffer) != bytes) { // cut short: no decodable sound
+        gst_buffer_unref(buffer);
+        buffer = nullptr;
+    }
+    if (!buffer) {
+        if (!failed)
+            gst_app_src_end_of_stream(appsrc);
+        return;
+    }
+    GST_BUFFER_PTS(buffer) = timeOf(block);
+    GST_BUFFER_DURATION(buffer) = timeOf(block + 1) - timeOf(block);
+    GST_BUFFER_OFFSET(buffer) = block;
+    m_next = block + 1;
+    gst_app_src_push_buffer(appsrc, buffer); // takes the buffer
+}
+
+void WavSource::needData(GstAppSrc* appsrc, guint length, gpointer self)
+{
+    auto* source = static_cast<WavSource*>(self);
+    if (source->blockwise())
+        source->pushBlock(appsrc);
+    else
+        source->pushBytes(appsrc, length);
+}
+
+// Bytes: the offset within the data. Blocks: the block that holds the wanted time; the samples
+// before it in that block are cut off after decoding, by the segment that the seek set.
+gboolean WavSource::seekData(GstAppSrc*, guint64 offset, gpointer self)
+{
+    auto* source = static_cast<WavSource*>(self);
+    const Layout& layout = source->m_layout;
+    if (!source->blockwise()) {
+        if (offset > layout.dataSize)
+            return FALSE;
+        source->m_next = offset;
+        return TRUE;
+    }
+    const std::uint64_t block = gst_util_uint64_scale(
+        offset, std::uint64_t(layout.rate), GST_SECOND * std::uint64_t(layout.samplesPerBlock));
+    if (block > source->blockCount())
+        return FALSE;
+    source->m_next = block;
+    return TRUE;
+}
+
+void WavSource::destroy(gpointer self)
+{
+    delete static_cast<WavSource*>(self);
+}

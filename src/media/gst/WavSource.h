@@ -1,0 +1,58 @@
+// Serves bytes of an open file to an appsrc, in one of two ways:
+// - bytes: random access in byte format (pull mode too): a WAV's sound data alone, so that the
+//   parser after it sees headerless samples as in a .RAW file; or a whole file for playbin.
+// - blocks: one compressed block (ADPCM) a buffer in time format, each stamped from the samples
+//   that the blocks before it hold, so that the decoder after it plays at the true speed
+//   whatever the header's byte rate says, and a seek lands on the block that holds the time.
+// The callbacks run on the streaming thread that pulls; they read with pread() from the open
+// file that the plan holds (no shared file position). A file that shrinks underneath only ends
+// the stream early; a read that fails (EIO) is an error of the source ("could not be read"),
+// never the end of the file.
+#pragma once
+
+#include "media/bytes/FileDescriptor.h"
+
+#include <gst/app/gstappsrc.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class WavSource {
+public:
+    struct Layout {
+        std::uint64_t dataOffset = 0;
+        std::uint64_t dataSize = 0;
+        int blockAlign = 0; // 0: bytes; else the size of one block
+        int samplesPerBlock = 0;
+        int rate = 0;
+    };
+
+    // Attaches a source to appsrc; the appsrc owns the source from then on, and the source
+    // keeps the file open as long as it lives.
+    static void attach(GstAppSrc* appsrc, std::shared_ptr<const FileDescriptor> file,
+                       const Layout& layout);
+
+    WavSource(const WavSource&) = delete;
+    WavSource& operator=(const WavSource&) = delete;
+
+private:
+    WavSource(std::shared_ptr<const FileDescriptor> file, const Layout& layout);
+
+    bool blockwise() const { return m_layout.blockAlign > 0; }
+    GstClockTime timeOf(std::uint64_t block) const;
+    // Whole blocks only: a last block cut short holds no decodable sound.
+    std::uint64_t blockCount() const;
+    GstBuffer* read(GstAppSrc* appsrc, std::uint64_t at, gsize bytes, bool& failed) const;
+    void pushBytes(GstAppSrc* appsrc, guint length);
+    void pushBlock(GstAppSrc* appsrc);
+
+    static void needData(GstAppSrc* appsrc, guint length, gpointer self);
+    static gboolean seekData(GstAppSrc* appsrc, guint64 offset, gpointer self);
+    static void destroy(gpointer self);
+
+    std::shared_ptr<const FileDescriptor> m_file;
+    Layout m_layout;
+    // Where the next read starts: a byte within the data, or the next block.
+    std::atomic<std::uint64_t> m_next = 0;
+};
