@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the player twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test in both builds; the
-# end-to-end run under a real X server and sound server, the installed tree and the Debian
-# package run in the plain build. Last, a short run of each fuzzer.
+# UndefinedBehaviorSanitizer) and runs every test in both builds; the end-to-end run under a
+# real X server and sound server, the installed tree and the Debian package run in the plain
+# build. It builds the player a third time with clang, for clang's warnings. Last, a short run
+# of each fuzzer.
 # GORBLE_TEST_SANITIZER=0 leaves the sanitizer build out (the second release's run does, to fit
 # the time that CI allows).
 set -euo pipefail
@@ -16,6 +17,9 @@ jobs=$(nproc)
 (cd build && ctest --output-on-failure --timeout 600 -j"$jobs")
 # The formatting and clang-tidy's checks, from the plain build's compile commands.
 bash scripts/lint.sh build
+# The whole program and its tests once more with the release's clang, whose warnings (failing
+# the build, as GCC's do) are not all GCC's; built only, its tests are the plain build's.
+bash scripts/build.sh build-clang -DCMAKE_CXX_COMPILER=clang++
 
 if [ "${GORBLE_TEST_SANITIZER:-1}" != 0 ]; then
   bash scripts/build.sh build-asan -DGORBLE_SANITIZE=ON

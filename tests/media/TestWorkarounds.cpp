@@ -197,8 +197,11 @@ bool autoSinkTriesDrm()
     const GstDebugLevel before = gst_debug_get_default_threshold();
     gst_debug_set_threshold_for_name("kmssink", GST_LEVEL_LOG);
     gst_debug_set_threshold_for_name("GST_ERROR_SYSTEM", GST_LEVEL_WARNING);
-    gst_debug_remove_log_function(gst_debug_log_default); // keep the log out of the output
-    gst_debug_add_log_function(watchForDrmSink, nullptr, nullptr);
+    // The log functions are called past GStreamer's macros of the same names, which compare a
+    // function with a data pointer (an error under clang's -Wpedantic); null stands for the
+    // default log function, as those macros pass it.
+    (gst_debug_remove_log_function)(nullptr); // keep the log out of the output
+    (gst_debug_add_log_function)(watchForDrmSink, nullptr, nullptr);
     // DirectFB's sink, tried after the DRM sink, crashes a process without a console.
     if (GstPluginFeature* directFb = gst_registry_lookup_feature(gst_registry_get(),
                                                                  "dfbvideosink")) {
@@ -210,8 +213,8 @@ bool autoSinkTriesDrm()
     gst_object_ref_sink(sink.get());
     gst_element_set_state(sink.get(), GST_STATE_READY);
     gst_element_set_state(sink.get(), GST_STATE_NULL);
-    gst_debug_remove_log_function(watchForDrmSink);
-    gst_debug_add_log_function(gst_debug_log_default, nullptr, nullptr);
+    (gst_debug_remove_log_function)(watchForDrmSink);
+    (gst_debug_add_log_function)(nullptr, nullptr, nullptr);
     gst_debug_unset_threshold_for_name("kmssink");
     gst_debug_unset_threshold_for_name("GST_ERROR_SYSTEM");
     gst_debug_set_default_threshold(before);
