@@ -48,31 +48,21 @@ ffmpeg -loglevel error -f lavfi -i "sine=frequency=330:duration=20" -c:a libmp3l
 cp "$out/source/hung.mp3" "$out/source/slow.mp3"
 sox -n -r 44100 -c 2 -b 16 "$out/source/playing.wav" synth 20 sine 440 vol 0.3
 sox -n -r 44100 -c 2 -b 16 "$out/source/failing.wav" synth 6 sine 550 vol 0.3
+cp "$out/source/failing.wav" "$out/source/stalls.wav"
 
 step "an MP3 on the command line whose every read hangs"
 set_rule hung.mp3 hang 0
 start_player hung.mp3
-opened=""
-error=""
-for _ in $(seq 750); do # 15 s
-  [ -z "$opened" ] && grep -q "^open hung.mp3$" "$out/fs.log" 2>/dev/null && opened=$(now)
-  error=$(xdotool search --onlyvisible --name "^Error!\$" 2>/dev/null | head -n 1) || true
-  [ -n "$error" ] && break
-  sleep 0.02
-done
-if [ -n "$error" ]; then
-  shown=$(now)
-  echo "command line to the error window: $(seconds "$started" "$shown") s"
-  echo "main window shown to the error window: $(seconds "$main_shown" "$shown") s"
-  check "the file's open on the share to the error window" \
-    "$(seconds "${opened:-$started}" "$shown")" 5.5 s
-  ping_window "the main window, right after the error window appeared" "$main" 1000 500
-  shoot "$out/hung-error.png"
-  close_error_windows
-else
-  check "the file's open on the share to the error window" "none within 15 s" 5.5 s
-  ping_window "the main window, no error window after 15 s" "$main" 0 500
-fi
+open_fails_in_time hung.mp3
+close_player
+release_and_exit
+
+# The open reads the head, the end and, prerolling, on from the head: it gives up within its
+# one bound, the end of its failed attempt included.
+step "a WAV on the command line whose reads past 30 % of the file hang"
+set_rule stalls.wav hang $(($(stat -c %s "$out/source/stalls.wav") * 3 / 10))
+start_player stalls.wav
+open_fails_in_time stalls.wav
 close_player
 release_and_exit
 

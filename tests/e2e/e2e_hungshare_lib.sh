@@ -97,6 +97,31 @@ start_player() {
   echo "command line to the main window: $(seconds "$started" "$main_shown") s"
 }
 
+# The open of file $1, whose reads hang, gives up with the error window within 5.5 s of the
+# command (the file's open on the share), and the main window answers the ping right after.
+open_fails_in_time() {
+  local opened="" error="" shown
+  for _ in $(seq 750); do # 15 s
+    [ -z "$opened" ] && grep -qx "open $1" "$out/fs.log" && opened=$(now)
+    error=$(error_window) || true
+    [ -n "$error" ] && break
+    sleep 0.02
+  done
+  if [ -z "$error" ]; then
+    check "the file's open on the share to the error window" "none within 15" 5.5 s
+    ping_window "the main window, no error window after 15 s" "$main" 0 500
+    return
+  fi
+  shown=$(now)
+  echo "command line to the error window: $(seconds "$started" "$shown") s"
+  echo "main window shown to the error window: $(seconds "$main_shown" "$shown") s"
+  check "the file's open on the share to the error window" \
+    "$(seconds "${opened:-$started}" "$shown")" 5.5 s
+  ping_window "the main window, right after the error window appeared" "$main" 1000 500
+  shoot "$out/error-$1.png"
+  close_error_windows
+}
+
 # ping_window <what> <window> <period ms> <bound ms>: pings the window for the period (once
 # for 0) and checks the worst round trip against the bound.
 ping_window() {
@@ -179,7 +204,7 @@ close_player() {
     sleep 0.02
   done
   check "close to the player's windows gone" \
-    "$([ -n "$gone" ] && seconds "$closing" "$gone" || echo "none within 10 s")" 1.0 s
+    "$([ -n "$gone" ] && seconds "$closing" "$gone" || echo "none within 10")" 1.0 s
   closed=$(now)
 }
 
