@@ -13,7 +13,10 @@ ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", (b - a) * 1000 }'; }
 # check <what> <value> <bound> <unit>: passes when the value is a number no larger than the
 # bound; a value that is no number ("none within 15 s") fails.
 check() {
-  if [[ $2 =~ ^[0-9]+(\.[0-9]+)?$ ]] && awk -v v="$2" -v b="$3" 'BEGIN { exit !(v <= b) }'; then
+  if ! [[ $2 =~ ^[0-9]+(\.[0-9]+)?$ ]]; then
+    echo "FAILED: $1: $2 (bound $3 $4)"
+    failed+=("$1")
+  elif awk -v v="$2" -v b="$3" 'BEGIN { exit !(v <= b) }'; then
     echo "ok: $1: $2 $4 (bound $3 $4)"
   else
     echo "FAILED: $1: $2 $4 (bound $3 $4)"
@@ -108,7 +111,7 @@ open_fails_in_time() {
     sleep 0.02
   done
   if [ -z "$error" ]; then
-    check "the file's open on the share to the error window" "none within 15" 5.5 s
+    check "the file's open on the share to the error window" "none within 15 s" 5.5 s
     ping_window "the main window, no error window after 15 s" "$main" 0 500
     return
   fi
@@ -132,7 +135,7 @@ ping_window() {
   sed 's/^/  /' "$log"
   worst=$(sed -n 's/.*worst \([0-9.]*\) ms.*/\1/p' "$log")
   [ "$rc" -le 1 ] || fail "cannot ping window $2"
-  check "$1: the worst round trip" "${worst:-none within $ping_timeout}" "$4" ms
+  check "$1: the worst round trip" "${worst:-none within $ping_timeout ms}" "$4" ms
 }
 
 # Clicks Stop and pings at once: the first answer comes once the click has been handled, so
@@ -149,7 +152,7 @@ stop_and_ping() {
   if [ "$rc" = 0 ]; then
     check "Stop's click to the window's first answer" "$(ms "$clicked" "$answered")" 1000 ms
   else
-    check "Stop's click to the window's first answer" "none within $ping_timeout" 1000 ms
+    check "Stop's click to the window's first answer" "none within $ping_timeout ms" 1000 ms
   fi
   ping_window "the window after Stop" "$1" 1500 500
 }
@@ -204,7 +207,7 @@ close_player() {
     sleep 0.02
   done
   check "close to the player's windows gone" \
-    "$([ -n "$gone" ] && seconds "$closing" "$gone" || echo "none within 10")" 1.0 s
+    "$([ -n "$gone" ] && seconds "$closing" "$gone" || echo "none within 10 s")" 1.0 s
   closed=$(now)
 }
 
@@ -221,8 +224,8 @@ release_and_exit() {
     sleep 0.1
   done
   if kill -0 "$pid" 2>/dev/null; then
-    echo "FAILED: the player is still running 10 s after the share answered"
-    failed+=("the player ends once the share answers")
+    echo "FAILED: the player ends within 10 s of the share answering"
+    failed+=("the player ends within 10 s of the share answering")
     kill -9 "$pid" 2>/dev/null || true
   else
     wait "$pid" && status=0 || status=$?
