@@ -94,6 +94,8 @@ public:
     std::string prepare(xcb_window_t window);
     // The round trip in ms, or nothing when no answer came within the timeout.
     std::optional<double> ping(long timeoutMs);
+    // The X server refused the ping: the window is gone.
+    bool windowGone() const { return m_gone; }
 
 private:
     xcb_atom_t atom(const char* name);
@@ -107,6 +109,7 @@ private:
     xcb_atom_t m_protocols = XCB_ATOM_NONE;
     xcb_atom_t m_ping = XCB_ATOM_NONE;
     uint32_t m_stamp = 0;
+    bool m_gone = false;
 };
 
 xcb_atom_t WmPinger::atom(const char* name)
@@ -185,7 +188,10 @@ std::optional<double> WmPinger::ping(long timeoutMs)
         while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
             if (isAnswer(event.get()))
                 return msSince(start);
+            m_gone = m_gone || event->response_type == 0; // an error: BadWindow
         }
+        if (m_gone)
+            return std::nullopt;
         if (xcb_connection_has_error(m_connection))
             return std::nullopt;
     } while (waitForEvents(deadline));
@@ -199,6 +205,10 @@ int sample(WmPinger& pinger, const Options& options)
     const Clock::time_point start = Clock::now();
     do {
         const std::optional<double> trip = pinger.ping(options.timeoutMs);
+        if (!trip && pinger.windowGone()) {
+            std::printf("the window is gone (ping %zu)\n", trips.size() + 1);
+            return 2;
+        }
         if (!trip) {
             std::printf("no answer within %ld ms (ping %zu, %.0f ms into the period)\n",
                         options.timeoutMs, trips.size() + 1, msSince(start));
