@@ -1,51 +1,39 @@
 #!/usr/bin/env bash
-# hung_share.sh <player executable> <output folder>
-# The built player on a share that stops answering: an MP3 given on the command line whose
-# every read blocks, served by the tests' FUSE file system (tests/media/hangfs.py, needs
-# /dev/fuse and python3-fusepy). Prints, in seconds: the main window to the error window, the
-# close of the main window to its window gone, and then, once the share answers again, the
-# player's exit status. Figures, never pass or fail.
+# hung_share.sh <output folder> <player executable> [<another player>...]
+# The built player on a share that stops answering or fails, measured as the user and the
+# window manager see it: the run of tests/e2e/e2e_hungshare.sh (the tests' FUSE file system,
+# Xvfb, openbox, a silent PulseAudio) for each player given, in turns, HUNG_SHARE_RUNS times
+# (1 unless told), so that builds compare within one run. Prints every figure of every run:
+# the time to the error window of an open whose reads hang, the window's answers to the
+# window manager's ping (gorble-wm-ping: GORBLE_WM_PING, else the one beside the first
+# player), Stop and close times, where playback stops at a failed read, the exit status.
+# Figures, never pass or fail. Needs /dev/fuse and python3-fusepy.
 set -euo pipefail
-player=$1
-out=$2
+out=$1
+shift
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../tests/e2e/e2e_lib.sh"
+ping=${GORBLE_WM_PING:-$(dirname "$1")/gorble-wm-ping}
+runs=${HUNG_SHARE_RUNS:-1}
+[ -x "$ping" ] || { echo "no gorble-wm-ping at $ping (set GORBLE_WM_PING)" >&2; exit 1; }
 
-rm -rf "$out" && mkdir -p "$out/source" "$out/mount"
-start_desktop "$out"
-ffmpeg -loglevel error -f lavfi -i "sine=frequency=330:duration=20" -c:a libmp3lame \
-  "$out/source/song.mp3"
-echo "song.mp3 hang 0" >"$out/rules"
-/usr/bin/python3 "$here/../../tests/media/hangfs.py" "$out/source" "$out/mount" "$out/rules" \
-  "$out/fs.log" 2>"$out/fs.err" &
-pids+=($!)
-for _ in $(seq 100); do [ -e "$out/mount/song.mp3" ] && break; sleep 0.05; done
-seconds() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }'; }
+# The run's lines as figures: a measured check without its bound, any other check as yes or
+# no, no list of every ping's round trip.
+figures() {
+  sed -E -e '/^checks that failed/,$d' -e '/^(e2e hung share:|  round trips)/d' \
+    -e 's/^(ok|FAILED): (.*) \(bound [^)]*\)$/\2/' -e 's/^ok: (.*)$/\1: yes/' \
+    -e 's/^FAILED: (.*)$/\1: no/'
+}
 
-"$player" "$out/mount/song.mp3" >"$out/player.log" 2>&1 &
-pid=$!
-main=$(wait_window "^Bazzo Gorble's Media Player\$")
-shown=$(date +%s.%N)
-error=$(wait_window "^Error!\$" 300)
-echo "main window to error window: $(seconds "$shown") s"
-shoot "$out/error.png"
-for _ in 1 2 3; do # the open's error, then the fallback's if it fails too
-  id=$(xdotool search --onlyvisible --name "^Error!\$" 2>/dev/null | head -n 1) || true
-  [ -z "$id" ] && break
-  close_window "$id"
-  sleep 0.5
+mkdir -p "$out"
+for run in $(seq "$runs"); do
+  n=0
+  for player in "$@"; do
+    n=$((n + 1))
+    echo "== run $run, player $n: $player"
+    status=0
+    bash "$here/../../tests/e2e/e2e_hungshare.sh" "$player" "$ping" "$out/run$run-player$n" \
+      >"$out/run$run-player$n.log" 2>&1 || status=$?
+    [ "$status" = 77 ] && { grep skipped "$out/run$run-player$n.log"; exit 77; }
+    figures <"$out/run$run-player$n.log"
+  done
 done
-closing=$(date +%s.%N)
-close_window "$main"
-for _ in $(seq 300); do
-  xdotool search --onlyvisible --name "^Bazzo Gorble's Media Player\$" >/dev/null 2>&1 || break
-  sleep 0.02
-done
-echo "close to main window gone: $(seconds "$closing") s"
-sleep 1
-there=$(kill -0 "$pid" 2>/dev/null && echo yes || echo no)
-echo "player process still there 1 s later (a thread in a FUSE read): $there"
-: >"$out/rules" # the share answers again
-status=0
-wait "$pid" || status=$?
-echo "after the share answers: exit status $status, $(seconds "$closing") s after the close"
