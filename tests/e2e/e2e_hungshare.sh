@@ -102,7 +102,9 @@ sleep 0.3
 stood=$(bar_percent "$main")
 echo "the bar stands at $stood % of the file"
 check "the bar's fill short of the end where the reads fail (33 %)" "$stood" 60 %
-expect "the bar's fill is not at the start" [ "$stood" -ge 5 ]
+# What was read before the failure plays out, and the reads that reach the failing part give
+# what lies before it: the sound stops close to where the reads fail.
+expect "the sound read before the failed read is heard: the bar near 33 %" [ "$stood" -ge 28 ]
 ping_window "the window after the failed read" "$main" 1000 500
 expect "no error window after the failed read" no_error_window
 clear_rules

@@ -185,8 +185,13 @@ private Q_SLOTS:
         player.Play();
         QTRY_COMPARE_WITH_TIMEOUT(player.PeekMode(), mpStopped, 15000);
         QCOMPARE(player.Error(), kReadFailed);
+        // Everything before the failing part is heard: the reads that reach it give what lies
+        // before it, and what was read before the failure plays out.
         const int stoppedAt = player.PeekPosition();
-        QVERIFY2(stoppedAt > 0 && stoppedAt < player.PeekLength() / 2,
+        const int failsAt = player.PeekLength() / 3;
+        qInfo("stopped at %d ms of %d, the reads fail from %d ms", stoppedAt, player.PeekLength(),
+              failsAt);
+        QVERIFY2(stoppedAt > failsAt - kMarginMs - 200 && stoppedAt <= failsAt + 100,
                  qPrintable(QString::number(stoppedAt)));
         player.Play(); // still failing: stops again, no further than before
         QTRY_COMPARE_WITH_TIMEOUT(player.PeekMode(), mpStopped, 15000);

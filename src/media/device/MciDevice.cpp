@@ -9,6 +9,7 @@
 #include "media/gst/SessionLaunch.h"
 #include "media/gst/TagReader.h"
 #include "media/gst/VideoWindow.h"
+#include "media/gst/WavSource.h"
 
 #include <QFileInfo>
 
@@ -144,7 +145,7 @@ void MciDevice::stepBack()
         },
         m_options.openBoundMs);
     m_mode = Mode::Paused;
-    m_times.movedTo(target);
+    movedTo(target);
     setResult(done ? MciCode::Ok : MciCode::DeviceFailed);
 }
 
@@ -195,7 +196,7 @@ void MciDevice::seek(qint64 ms)
         return;
     const qint64 length = currentLength();
     const qint64 target = std::max<qint64>(0, length > 0 ? std::min(ms, length) : ms);
-    m_times.movedTo(target);
+    movedTo(target);
     // A pipeline that failed is built anew at the next play, from here.
     const int waitMs = innerWaitMs(kCommandBoundMs);
     const bool done = m_failed ||
@@ -227,7 +228,7 @@ void MciDevice::release()
     SessionLaunch::retire(std::move(m_session), std::move(m_window), endMs);
     m_id = 0;
     m_mode = Mode::Stopped;
-    m_hasVideo = m_failed = m_wedged = m_seekable = false;
+    m_hasVideo = m_failed = m_wedged = m_seekable = m_readFailed = false;
     m_tags = {};
     m_times = {};
 }
@@ -295,7 +296,7 @@ bool MciDevice::recover()
     adopt(std::move(launched), path);
     m_id = id;
     const qint64 at = std::min(resumeAt, m_times.lastLength());
-    m_times.movedTo(at);
+    movedTo(at);
     const int boundMs = std::max(1, SessionLaunch::remainingMs(deadline));
     command([at, boundMs](DeviceSession& s) { return s.seekTo(at, innerWaitMs(boundMs)); },
             boundMs);
@@ -353,9 +354,17 @@ bool MciDevice::atItsEnd()
     return m_times.atItsEnd(durationReading(), reading);
 }
 
+// A move makes the source read afresh from the new place: a read that failed before it ends
+// nothing any more.
+void MciDevice::movedTo(qint64 ms)
+{
+    m_times.movedTo(ms);
+    m_readFailed = false;
+}
+
 bool MciDevice::seekStart(int boundMs)
 {
-    m_times.movedTo(0);
+    movedTo(0);
     const int waitMs = innerWaitMs(boundMs);
     return command([waitMs](DeviceSession& s) { return s.seekTo(0, waitMs); }, boundMs);
 }
@@ -366,6 +375,7 @@ void MciDevice::onBusMessage(GstMessage* message)
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS: onEndOfStream(); break;
     case GST_MESSAGE_ERROR: onPlaybackError(message); break;
+    case GST_MESSAGE_ELEMENT: m_readFailed = m_readFailed || WavSource::readFailed(message); break;
     case GST_MESSAGE_DURATION_CHANGED: onDurationChanged(); break;
     case GST_MESSAGE_TAG: onTags(message); break;
     default: break;
@@ -377,6 +387,11 @@ void MciDevice::onEndOfStream()
     // An end that was overtaken by a stop, a rewind or an error is stale.
     if (m_mode != Mode::Playing || m_failed)
         return;
+    // The stream ended where a read failed, once what was read before it had played.
+    if (m_readFailed) {
+        stopAtFailure(MciCode::ReadFailed);
+        return;
+    }
     command([](DeviceSession& s) { return s.changeState(GST_STATE_PAUSED, 0); }, kCommandBoundMs);
     m_mode = Mode::Stopped;
     m_times.reachedEnd(durationReading());
@@ -388,12 +403,18 @@ void MciDevice::onEndOfStream()
 // (a lost sound output also stops the decoders that fed it) and leave the result alone.
 void MciDevice::onPlaybackError(GstMessage* message)
 {
-    if (m_failed)
-        return;
+    if (!m_failed)
+        stopAtFailure(GstErrors::fromMessage(message, m_session->audioSink(), false));
+}
+
+// Playback stands where the failure found it, with the failure's result; the next play builds
+// a new pipeline from there.
+void MciDevice::stopAtFailure(MciCode code)
+{
     currentPosition();
     m_failed = true;
     m_times.failed();
-    setResult(GstErrors::fromMessage(message, m_session->audioSink(), false));
+    setResult(code);
     command([](DeviceSession& s) { return s.changeState(GST_STATE_PAUSED, 0); }, kCommandBoundMs);
     m_mode = Mode::Stopped;
     if (onEnded)

@@ -89,10 +89,12 @@ private:
     qint64 currentPosition();
     bool atItsEnd();
     bool seekStart(int boundMs = MciOptions::kCommandBoundMs);
+    void movedTo(qint64 ms);
 
     void onBusMessage(GstMessage* message);
     void onEndOfStream();
     void onPlaybackError(GstMessage* message);
+    void stopAtFailure(MciCode code);
     void onDurationChanged();
     void onTags(GstMessage* message);
 
@@ -110,6 +112,9 @@ private:
     // The pipeline stopped answering (a bounded step was walked away from): nothing more is
     // asked of it; it goes to its teardown with the next play, open or close.
     bool m_wedged = false;
+    // A read of the file failed: the end of the stream that follows stops with 266, where the
+    // sound that was read before the failure ran out, and is no end of the file.
+    bool m_readFailed = false;
     bool m_hasVideo = false;
     bool m_seekable = false;
     MediaTags m_tags;

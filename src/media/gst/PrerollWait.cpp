@@ -4,6 +4,7 @@
 #include "media/gst/GstErrors.h"
 #include "media/gst/GstWorkarounds.h"
 #include "media/gst/TagReader.h"
+#include "media/gst/WavSource.h"
 
 #include <gst/pbutils/pbutils.h>
 
@@ -121,6 +122,11 @@ void PrerollWait::onError(GstMessage* message)
 
 void PrerollWait::onElement(GstMessage* message)
 {
+    if (WavSource::readFailed(message)) { // the end of the stream that follows is no preroll
+        m_outcome.code = MciCode::ReadFailed;
+        m_finished = true;
+        return;
+    }
     if (!gst_is_missing_plugin_message(message))
         return;
     m_noSoundfont = m_noSoundfont || lacksSoundfont(message);

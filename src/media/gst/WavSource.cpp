@@ -6,6 +6,8 @@
 namespace {
 
 constexpr guint kReadBytes = 64 * 1024; // when the puller names no size
+constexpr qint64 kPageBytes = 4096;
+constexpr const char* kReadFailedName = "gorble-read-failed";
 
 } // namespace
 
@@ -44,22 +46,32 @@ std::uint64_t WavSource::blockCount() const
     return m_layout.dataSize / std::uint64_t(m_layout.blockAlign);
 }
 
+bool WavSource::readFailed(GstMessage* message)
+{
+    return GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT &&
+           gst_message_has_name(message, kReadFailedName);
+}
+
 // Up to `bytes` from `at` within the data; nothing at the end of the file, and nothing with
-// an error posted on the bus when the read failed (EIO from a disk or a share): a file that
+// the source's word on the bus when the read failed (EIO from a disk or a share): a file that
 // cannot be read is not a file that ended.
-GstBuffer* WavSource::read(GstAppSrc* appsrc, std::uint64_t at, gsize bytes, bool& failed) const
+GstBuffer* WavSource::read(GstAppSrc* appsrc, std::uint64_t at, gsize bytes) const
 {
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
     GstMapInfo map;
     gst_buffer_map(buffer, &map, GST_MAP_WRITE);
-    const qint64 got = m_file->readAt(m_layout.dataOffset + at, map.data, qint64(bytes));
+    qint64 got = m_file->readAt(m_layout.dataOffset + at, map.data, qint64(bytes));
+    if (got < 0 && qint64(bytes) > kPageBytes)
+        got = readUpToFailure(m_layout.dataOffset + at, map.data, qint64(bytes));
     const int cause = errno;
     gst_buffer_unmap(buffer, &map);
-    failed = got < 0;
-    if (failed)
-        GST_ELEMENT_ERROR(
-            appsrc, RESOURCE, READ, (nullptr),
-            ("reading at %" G_GUINT64_FORMAT ": %s", m_layout.dataOffset + at, g_strerror(cause)));
+    if (got < 0) {
+        GstStructure* what = gst_structure_new(kReadFailedName, "offset", G_TYPE_UINT64,
+                                               m_layout.dataOffset + at, "reason", G_TYPE_STRING,
+                                               g_strerror(cause), nullptr);
+        gst_element_post_message(GST_ELEMENT(appsrc),
+                                 gst_message_new_element(GST_OBJECT(appsrc), what));
+    }
     if (got <= 0) {
         gst_buffer_unref(buffer);
         return nullptr;
@@ -68,16 +80,31 @@ GstBuffer* WavSource::read(GstAppSrc* appsrc, std::uint64_t at, gsize bytes, boo
     return buffer;
 }
 
+// A read that failed may have failed for a part of its range only (a bad sector, a share that
+// fails from some offset on): what lies before that part is read a page at a time, so that the
+// sound stops where the file stops being readable, not up to a read's size before it. -1 (with
+// errno) when not even the first page can be read.
+qint64 WavSource::readUpToFailure(std::uint64_t offset, std::uint8_t* into, qint64 bytes) const
+{
+    qint64 done = 0;
+    while (done < bytes) {
+        const qint64 got = m_file->readAt(offset + std::uint64_t(done), into + done,
+                                          std::min(kPageBytes, bytes - done));
+        if (got <= 0)
+            return done > 0 ? done : got;
+        done += got;
+    }
+    return done;
+}
+
 void WavSource::pushBytes(GstAppSrc* appsrc, guint length)
 {
     const std::uint64_t at = m_next.load();
     const std::uint64_t left = at < m_layout.dataSize ? m_layout.dataSize - at : 0;
     const gsize want = gsize(std::min<std::uint64_t>(length > 0 ? length : kReadBytes, left));
-    bool failed = false;
-    GstBuffer* buffer = want > 0 ? read(appsrc, at, want, failed) : nullptr;
-    if (!buffer) { // the end, or the file shrank; a failed read has posted its error
-        if (!failed)
-            gst_app_src_end_of_stream(appsrc);
+    GstBuffer* buffer = want > 0 ? read(appsrc, at, want) : nullptr;
+    if (!buffer) { // the end, the file shrank, or a read failed and said so
+        gst_app_src_end_of_stream(appsrc);
         return;
     }
     GST_BUFFER_OFFSET(buffer) = at;
@@ -89,15 +116,13 @@ void WavSource::pushBlock(GstAppSrc* appsrc)
 {
     const std::uint64_t block = m_next.load();
     const auto bytes = gsize(m_layout.blockAlign);
-    bool failed = false;
-    GstBuffer* buffer = block < blockCount() ? read(appsrc, block * bytes, bytes, failed) : nullptr;
+    GstBuffer* buffer = block < blockCount() ? read(appsrc, block * bytes, bytes) : nullptr;
     if (buffer && gst_buffer_get_size(buffer) != bytes) { // cut short: no decodable sound
         gst_buffer_unref(buffer);
         buffer = nullptr;
     }
     if (!buffer) {
-        if (!failed)
-            gst_app_src_end_of_stream(appsrc);
+        gst_app_src_end_of_stream(appsrc);
         return;
     }
     GST_BUFFER_PTS(buffer) = timeOf(block);

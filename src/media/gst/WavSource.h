@@ -6,8 +6,9 @@
 //   whatever the header's byte rate says, and a seek lands on the block that holds the time.
 // The callbacks run on the streaming thread that pulls; they read with pread() from the open
 // file that the plan holds (no shared file position). A file that shrinks underneath only ends
-// the stream early; a read that fails (EIO) is an error of the source ("could not be read"),
-// never the end of the file.
+// the stream early. A read that fails (EIO) is no end of the file either: the source says so
+// on the bus (readFailed) and then ends the stream, so that what was read before it still
+// plays out, as far as the sound goes, instead of being cut off by an error at once.
 #pragma once
 
 #include "media/bytes/FileDescriptor.h"
@@ -32,6 +33,9 @@ public:
     // keeps the file open as long as it lives.
     static void attach(GstAppSrc* appsrc, std::shared_ptr<const FileDescriptor> file,
                        const Layout& layout);
+    // Whether the message is a source's word that a read of the file failed; the end of the
+    // stream that follows it is no end of the file.
+    static bool readFailed(GstMessage* message);
 
     WavSource(const WavSource&) = delete;
     WavSource& operator=(const WavSource&) = delete;
@@ -43,7 +47,8 @@ private:
     GstClockTime timeOf(std::uint64_t block) const;
     // Whole blocks only: a last block cut short holds no decodable sound.
     std::uint64_t blockCount() const;
-    GstBuffer* read(GstAppSrc* appsrc, std::uint64_t at, gsize bytes, bool& failed) const;
+    GstBuffer* read(GstAppSrc* appsrc, std::uint64_t at, gsize bytes) const;
+    qint64 readUpToFailure(std::uint64_t offset, std::uint8_t* into, qint64 bytes) const;
     void pushBytes(GstAppSrc* appsrc, guint length);
     void pushBlock(GstAppSrc* appsrc);
 
