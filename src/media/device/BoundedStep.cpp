@@ -2,14 +2,50 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QObject>
 
 #include <atomic>
+#include <utility>
 
 namespace {
 
 std::atomic<int> g_pending{0};
 
+// The late ends' way to the UI thread: an object of that thread, made with the application and
+// gone as the application begins to go (the first thing its destructor does, while its event
+// dispatcher is still there). A worker posts to it under the same lock, so it never reaches an
+// application, an object or a dispatcher that is on its way out; asking the application object
+// itself from a worker would race with its destruction.
+std::mutex g_receiverMutex;
+QObject* g_receiver = nullptr;
+
+// Late ends still queued go with the receiver, unrun: the windows they would delete are gone.
+void detachReceiver()
+{
+    QObject* receiver = nullptr;
+    {
+        const std::lock_guard lock(g_receiverMutex);
+        receiver = std::exchange(g_receiver, nullptr);
+    }
+    delete receiver;
+}
+
+// Called by every application object as it is made, on its thread.
+void attachReceiver()
+{
+    auto* receiver = new QObject;
+    QObject* before = nullptr;
+    {
+        const std::lock_guard lock(g_receiverMutex);
+        before = std::exchange(g_receiver, receiver);
+    }
+    delete before;
+    qAddPostRoutine(detachReceiver);
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(attachReceiver)
 
 int BoundedStep::pending()
 {
@@ -21,12 +57,15 @@ void BoundedStep::started()
     ++g_pending;
 }
 
-// With no application left (the program is on its way out) the late end is dropped: what it
-// would free goes with the process.
+// With no application (none yet, or it is on its way out) the late end is dropped here, on the
+// worker: what it would free goes with the process.
 void BoundedStep::ended(std::function<void()> lateEnd)
 {
-    if (lateEnd && QCoreApplication::instance())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(lateEnd),
-                                  Qt::QueuedConnection);
+    if (lateEnd) {
+        const std::lock_guard lock(g_receiverMutex);
+        if (g_receiver)
+            QMetaObject::invokeMethod(g_receiver, std::move(lateEnd), Qt::QueuedConnection);
+    }
+    lateEnd = nullptr; // outside the lock: what it holds may start steps of its own
     --g_pending;
 }
