@@ -130,6 +130,22 @@ private Q_SLOTS:
         QTRY_COMPARE(BoundedStep::pending(), 0);
     }
 
+    // Called on the UI thread the call runs at once; from a worker it waits for the UI thread.
+    void callsReachTheUiThread()
+    {
+        int argc = 1;
+        QCoreApplication app(argc, g_argv);
+        QThread* ranOn = nullptr;
+        BoundedStep::onUiThread([&ranOn] { ranOn = QThread::currentThread(); });
+        QCOMPARE(ranOn, app.thread());
+        ranOn = nullptr;
+        std::thread([&ranOn] {
+            BoundedStep::onUiThread([&ranOn] { ranOn = QThread::currentThread(); });
+        }).join();
+        QCOMPARE(ranOn, nullptr);
+        QTRY_COMPARE(ranOn, app.thread());
+    }
+
     // A step abandoned just before the application object goes, let go before, as, and after
     // it goes: never a late end off the UI thread, the held data freed once, no worker left.
     void stepAbandonedAsApplicationGoes_data()

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
 
 #include <atomic>
 #include <utility>
@@ -18,6 +19,8 @@ std::atomic<int> g_pending{0};
 // itself from a worker would race with its destruction.
 std::mutex g_receiverMutex;
 QObject* g_receiver = nullptr;
+// The thread of the last application object; only compared, never followed.
+QThread* g_uiThread = nullptr;
 
 // Late ends still queued go with the receiver, unrun: the windows they would delete are gone.
 void detachReceiver()
@@ -38,6 +41,7 @@ void attachReceiver()
     {
         const std::lock_guard lock(g_receiverMutex);
         before = std::exchange(g_receiver, receiver);
+        g_uiThread = QThread::currentThread();
     }
     delete before;
     qAddPostRoutine(detachReceiver);
@@ -57,15 +61,28 @@ void BoundedStep::started()
     ++g_pending;
 }
 
+// Run or destroyed outside the lock: what the call does or holds may start steps of its own.
+void BoundedStep::onUiThread(std::function<void()> call)
+{
+    if (!call)
+        return;
+    bool here = false;
+    {
+        const std::lock_guard lock(g_receiverMutex);
+        here = QThread::currentThread() == g_uiThread;
+        if (g_receiver && !here) {
+            QMetaObject::invokeMethod(g_receiver, std::move(call), Qt::QueuedConnection);
+            return;
+        }
+    }
+    if (here)
+        call();
+}
+
 // With no application (none yet, or it is on its way out) the late end is dropped here, on the
 // worker: what it would free goes with the process.
 void BoundedStep::ended(std::function<void()> lateEnd)
 {
-    if (lateEnd) {
-        const std::lock_guard lock(g_receiverMutex);
-        if (g_receiver)
-            QMetaObject::invokeMethod(g_receiver, std::move(lateEnd), Qt::QueuedConnection);
-    }
-    lateEnd = nullptr; // outside the lock: what it holds may start steps of its own
+    onUiThread(std::move(lateEnd));
     --g_pending;
 }

@@ -26,6 +26,10 @@ public:
                                      const std::function<void()>& lateEnd = {});
     // Steps whose worker has not finished yet, abandoned ones included.
     static int pending();
+    // Runs `call` on the UI thread: at once when called there, else queued to it while the
+    // application object is there; from a worker, dropped unrun once that object has begun to
+    // go (or before there was one).
+    static void onUiThread(std::function<void()> call);
 
 private:
     template <typename Result>
