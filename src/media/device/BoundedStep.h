@@ -3,7 +3,8 @@
 // walks away and the worker runs on to the end of the step (a read on a share that stopped
 // answering returns when the share answers again, or never). Whatever the step holds (its
 // captures, its result) goes with the last of the two sides to finish: a result that nobody
-// took any more is destroyed on the worker, and `lateEnd` (if any) then runs on the UI thread.
+// took any more is destroyed on the worker, and `lateEnd` (if any) then runs on the UI thread;
+// once the application object has begun to go, it is dropped unrun instead.
 // Everything a step holds must therefore be safe to destroy on any thread: pipelines, file
 // descriptors, plain data; never a widget.
 #pragma once
@@ -25,6 +26,10 @@ public:
                                      const std::function<void()>& lateEnd = {});
     // Steps whose worker has not finished yet, abandoned ones included.
     static int pending();
+    // Runs `call` on the UI thread: at once when called there, else queued to it while the
+    // application object is there; from a worker, dropped unrun once that object has begun to
+    // go (or before there was one).
+    static void onUiThread(std::function<void()> call);
 
 private:
     template <typename Result>
@@ -38,7 +43,8 @@ private:
     };
 
     static void started();
-    // Called last on the worker; queues `lateEnd` to the UI thread when there is one.
+    // Called last on the worker; queues `lateEnd` to the UI thread while there is an
+    // application to run it.
     static void ended(std::function<void()> lateEnd);
 
     // Runs the step; returns `lateEnd` when the UI thread walked away from it meanwhile.

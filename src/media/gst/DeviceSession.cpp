@@ -1,5 +1,6 @@
 #include "media/gst/DeviceSession.h"
 
+#include "media/device/BoundedStep.h"
 #include "media/gst/PipelineTeardown.h"
 
 #include <QCoreApplication>
@@ -23,16 +24,12 @@ GstBusSyncReply handWindow(GstBus*, GstMessage* message, gpointer handle)
     return GST_BUS_PASS;
 }
 
-// A session that a late worker let go of last ends on that worker; its window does not.
+// A session that a late worker let go of last ends on that worker; its window does not. (The
+// worker does not ask the application object, which may be going meanwhile.)
 void deleteOnUiThread(QWidget* window)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!window || !app || QThread::currentThread() == app->thread()) {
-        delete window;
-        return;
-    }
-    const auto drop = [window] { delete window; };
-    QMetaObject::invokeMethod(app, drop, Qt::QueuedConnection);
+    if (window)
+        BoundedStep::onUiThread([window] { delete window; });
 }
 
 } // namespace

@@ -60,11 +60,12 @@ bool fellBackToFake(GstElement* element)
 } // namespace
 
 PipelineBuilder::Built PipelineBuilder::build(const QString& path, const MediaPlan& plan,
-                                              const MciOptions& options, bool pictures)
+                                              const MciOptions& options, bool pictures,
+                                              QDeadlineTimer deadline)
 {
     Built built;
     built.ownChain = plan.ownChain();
-    chooseAudioSink(built, options);
+    chooseAudioSink(built, options, deadline);
     if (!built.audioSink)
         return built;
     if (built.ownChain) {
@@ -99,13 +100,14 @@ GstRef<GstElement> PipelineBuilder::parseSink(const QString& description)
 
 // Without any sound output a silent sink stands in, so that a movie without sound still
 // plays; the device fails the open when the file turns out to have sound.
-void PipelineBuilder::chooseAudioSink(Built& built, const MciOptions& options)
+void PipelineBuilder::chooseAudioSink(Built& built, const MciOptions& options,
+                                      QDeadlineTimer deadline)
 {
     if (!options.audioSink.isEmpty()) {
         built.audioSink = parseSink(options.audioSink);
         return;
     }
-    built.audioSink = PlatformSinks::openAudioSink();
+    built.audioSink = PlatformSinks::openAudioSink(deadline);
     if (built.audioSink)
         return;
     built.noAudioOutput = true;

@@ -7,6 +7,7 @@
 #include "media/device/MciOptions.h"
 #include "media/gst/GstRef.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <initializer_list>
@@ -36,16 +37,17 @@ public:
     // An empty pipeline when an element could not be made (a plugin package is missing).
     // Without `pictures` no video output is opened: playbin opens its video sink to ask what
     // it takes even for a file without pictures, and an X sink costs a connection to the X
-    // server, tens of milliseconds, at every open.
+    // server, tens of milliseconds, at every open. The sound output is opened within part of
+    // what is left until `deadline` (PlatformSinks).
     static Built build(const QString& path, const MediaPlan& plan, const MciOptions& options,
-                       bool pictures);
+                       bool pictures, QDeadlineTimer deadline);
     // True when the automatic audio sink (which a test may name) found no sound output and
     // plugged a silent one.
     static bool audioOutputMissing(GstElement* audioSink);
 
 private:
     static media::GstRef<GstElement> parseSink(const QString& description);
-    static void chooseAudioSink(Built& built, const MciOptions& options);
+    static void chooseAudioSink(Built& built, const MciOptions& options, QDeadlineTimer deadline);
     static media::GstRef<GstElement> chooseVideoSink(Built& built, const MciOptions& options,
                                                      bool pictures);
     static media::GstRef<GstElement> buildPlaybin(const QString& path, Built& built,

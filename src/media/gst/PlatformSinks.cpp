@@ -1,12 +1,50 @@
 #include "media/gst/PlatformSinks.h"
 
+#include "media/device/BoundedStep.h"
 #include "media/gst/GstWorkarounds.h"
 
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+
 using namespace media;
 
 namespace {
+
+// A sink whose output is open, handed from the worker that opened it. One that nobody took
+// any more (the UI thread walked away) is closed again where it goes, on that worker: an
+// element is never dropped with its output open.
+class OpenedSink {
+public:
+    explicit OpenedSink(GstRef<GstElement> sink) : m_sink(std::move(sink)) {}
+    OpenedSink(OpenedSink&&) noexcept = default;
+    OpenedSink& operator=(OpenedSink&&) noexcept = default;
+    OpenedSink(const OpenedSink&) = delete;
+    OpenedSink& operator=(const OpenedSink&) = delete;
+    ~OpenedSink()
+    {
+        if (m_sink)
+            gst_element_set_state(m_sink.get(), GST_STATE_NULL);
+    }
+
+    GstRef<GstElement> take() { return std::move(m_sink); }
+
+private:
+    GstRef<GstElement> m_sink;
+};
+
+// On the worker: the sink's way to READY is where it connects to the sound server (or opens
+// the sound card) and waits for it to answer.
+OpenedSink openOnWorker(GstRef<GstElement> sink)
+{
+    if (gst_element_set_state(sink.get(), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+        gst_element_set_state(sink.get(), GST_STATE_NULL);
+        return OpenedSink({});
+    }
+    return OpenedSink(std::move(sink));
+}
 
 // XVideo scales in the X server; without an adaptor that takes the window (Xvfb, some remote
 // desktops) the plain X sink draws instead.
@@ -30,11 +68,16 @@ QString chooseVideoFactory()
 
 } // namespace
 
-GstRef<GstElement> PlatformSinks::openAudioSink()
+// A server that took the connection but did not answer by the sinks' deadline leaves no time
+// for ALSA, whose default device on such a desktop goes to that same server.
+GstRef<GstElement> PlatformSinks::openAudioSink(QDeadlineTimer deadline)
 {
-    if (GstRef<GstElement> pulse = openSink("pulsesink"))
+    const QDeadlineTimer sinks(std::max<qint64>(0, deadline.remainingTime()) / 2);
+    if (GstRef<GstElement> pulse = openSink("pulsesink", sinks))
         return pulse;
-    return openSink("alsasink");
+    if (sinks.hasExpired())
+        return {};
+    return openSink("alsasink", sinks);
 }
 
 GstRef<GstElement> PlatformSinks::makeVideoSink()
@@ -62,14 +105,17 @@ const QString& PlatformSinks::videoFactory()
 
 // A sink opens its output on the way to READY: a sound server that does not answer, or a
 // sound card that is missing or busy, fails it there, before any file is read.
-GstRef<GstElement> PlatformSinks::openSink(const char* factory)
+GstRef<GstElement> PlatformSinks::openSink(const char* factory, QDeadlineTimer deadline)
 {
-    GstRef<GstElement> sink = adoptFloating(gst_element_factory_make(factory, nullptr));
-    if (!sink)
+    GstRef<GstElement> made = adoptFloating(gst_element_factory_make(factory, nullptr));
+    if (!made)
         return {};
-    if (gst_element_set_state(sink.get(), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
-        gst_element_set_state(sink.get(), GST_STATE_NULL);
-        return {};
-    }
-    return sink;
+    // The step shares the sink: if the UI thread walks away, the sink goes with the step.
+    const std::shared_ptr<GstElement> sink(made.release(), GstObjectUnref());
+    std::optional<OpenedSink> opened = BoundedStep::run<OpenedSink>(
+        [sink] {
+            return openOnWorker(GstRef<GstElement>(GST_ELEMENT(gst_object_ref(sink.get()))));
+        },
+        deadline);
+    return opened ? opened->take() : GstRef<GstElement>();
 }

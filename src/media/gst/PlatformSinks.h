@@ -3,17 +3,24 @@
 // the automatic video sink would probe every sink it knows (the DRM one waits over a second
 // for a graphics device that a virtual machine never gets) at every open. The audio sink is
 // chosen at every open, because the sound server may have gone or come back since the last.
+// A sound server can take the connection and then not answer (it hangs, or it is still
+// starting): its client library gives up only after 30 s, so the output is opened on a worker
+// (BoundedStep) and the UI thread walks away at the deadline.
 #pragma once
 
 #include "media/gst/GstRef.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 class PlatformSinks {
 public:
     // The desktop's sound server when one answers, else ALSA's default device; empty when
-    // neither can be opened. The sink is returned ready (its output open).
-    static media::GstRef<GstElement> openAudioSink();
+    // neither can be opened. The sink is returned ready (its output open). Both together
+    // take at most half of what is left until `deadline` (the open's), so that the file
+    // still prerolls into a silent sink and fails as a file with sound whose output could
+    // not be opened, not as one that took too long.
+    static media::GstRef<GstElement> openAudioSink(QDeadlineTimer deadline);
     // A new video sink of the platform's kind.
     static media::GstRef<GstElement> makeVideoSink();
     // True when the platform's video sink draws into a window that we hand it.
@@ -21,5 +28,6 @@ public:
 
 private:
     static const QString& videoFactory();
-    static media::GstRef<GstElement> openSink(const char* factory);
+    // Empty when the sink failed to open or did not answer by `deadline`.
+    static media::GstRef<GstElement> openSink(const char* factory, QDeadlineTimer deadline);
 };

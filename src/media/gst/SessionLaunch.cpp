@@ -43,7 +43,7 @@ LaunchedSession SessionLaunch::run(const QString& path, const MediaPlan& plan,
                                    QDeadlineTimer deadline)
 {
     LaunchedSession launched;
-    PipelineBuilder::Built built = PipelineBuilder::build(path, plan, options, pictures);
+    PipelineBuilder::Built built = PipelineBuilder::build(path, plan, options, pictures, deadline);
     if (!built.pipeline) {
         launched.outcome = {false, MciCode::InitFailed, {}, 0, {}};
         return launched;
