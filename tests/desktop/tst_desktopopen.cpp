@@ -3,6 +3,7 @@
 // window (drop events sent to the real window; only one local file is taken).
 #include "AppSession.h"
 #include "ModalRecorder.h"
+#include "WindowDrags.h"
 
 #include "app/DesktopLink.h"
 #include "desktop/CommandLine.h"
@@ -12,8 +13,6 @@
 #include "main_window/Unit1.h"
 
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -21,29 +20,13 @@
 #include <memory>
 
 using namespace apptest;
+using desktoptest::dragAndDrop;
 
 namespace {
 
 TMediaPlayer* player()
 {
     return Form1->MediaPlayer1;
-}
-
-// Sends a drag over the main window and, when it was taken, the drop; true when taken.
-bool dragAndDrop(QMimeData* data)
-{
-    const QPoint at(40, 20);
-    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Form1, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Form1, &move);
-    if (enter.isAccepted() != move.isAccepted())
-        qWarning("drag enter and move disagree");
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Form1, &drop);
-    return drop.isAccepted();
 }
 
 } // namespace
@@ -229,10 +212,7 @@ void TestDesktopOpen::dropsThatAreRefused()
     QVERIFY(!dragAndDrop(&data));
 
     // A drop that arrives anyway (without the drag's consent) is refused as well.
-    const QPoint at(40, 20);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Form1, &drop);
-    QVERIFY(!drop.isAccepted());
+    QVERIFY(!desktoptest::drop(&data));
     desktop->bridge()->runPending();
     QVERIFY(!desktop->bridge()->openPending());
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's Media Player"));

@@ -4,10 +4,15 @@
 Serves the files of SOURCE, read-only, at MOUNTPOINT. RULES is a text file that the tests rewrite
 while it runs, one line per file: "NAME MODE OFFSET", MODE one of
   hang  a read that reaches OFFSET blocks until the rule is gone or changed,
-  eio   a read that reaches OFFSET fails with EIO.
+  eio   a read that reaches OFFSET fails with EIO,
+  stat  a stat of the file (and so every lookup of its name, an open's too) blocks until the rule
+        is gone or changed; OFFSET is not used.
 A file without a line reads as it is. Every open and every last close of a file is written to LOG
-("open NAME", "release NAME"), so a test sees when the player let go of a file; a read that blocks
-writes "blocked NAME" first. Runs in the foreground until it is killed.
+("open NAME", "release NAME"), so a test sees when the player let go of a file, and every stat
+("stat NAME"), so a test sees how often the file system was asked; a read or a stat that blocks
+writes "blocked NAME" first. The kernel keeps no names or attributes of the share
+(entry_timeout=0, attr_timeout=0): every stat reaches this file system, as it reaches a share that
+stops answering. Runs in the foreground until it is killed.
 """
 import errno
 import os
@@ -46,6 +51,15 @@ class HangFs(Operations):
         return os.path.join(self.source, path.lstrip("/"))
 
     def getattr(self, path, fh=None):
+        name = path.lstrip("/")
+        if name:
+            self.log("stat " + name)
+        logged = False
+        while self.rule(name)[0] == "stat":
+            if not logged:
+                self.log("blocked " + name)
+                logged = True
+            time.sleep(POLL_S)
         st = os.lstat(self.real(path))
         keys = ("st_mode", "st_size", "st_nlink", "st_uid", "st_gid",
                 "st_atime", "st_mtime", "st_ctime")
@@ -86,7 +100,7 @@ class HangFs(Operations):
 def main():
     source, mountpoint, rules, log = sys.argv[1:5]
     FUSE(HangFs(source, rules, log), mountpoint, foreground=True, nothreads=False,
-         ro=True, direct_io=True)
+         ro=True, direct_io=True, attr_timeout=0, entry_timeout=0, negative_timeout=0)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
-// A real FUSE file system for the tests (hangfs.py beside this file): it serves the files of a
+// A real FUSE file system for the tests (tests/media/hangfs.py): it serves the files of a
 // folder and, by rules that the test changes while it runs, lets reads of a file block from an
-// offset on (until the rule goes) or fail with EIO. Its log tells when a file was opened, when
-// a read blocked and when the last descriptor of a file was closed.
+// offset on (until the rule goes) or fail with EIO, or lets every stat of it block. Its log
+// tells when a file was opened or asked for its attributes, when a read or a stat blocked and
+// when the last descriptor of a file was closed.
 #pragma once
 
 #include <QProcess>
@@ -24,11 +25,12 @@ public:
     QString sourcePath(const QString& name) const;
     QString sharedPath(const QString& name) const;
 
-    // Reads of `name` that reach `offset` block ("hang") or fail ("eio"); replaces every rule.
+    // Reads of `name` that reach `offset` block ("hang") or fail ("eio"), or every stat of
+    // `name` blocks ("stat", offset unused); replaces every rule.
     void setRule(const QString& name, const QString& mode, qint64 offset);
     // Every read answers again; blocked reads go on.
     void release();
-    // Lines of the log that read "<event> <name>" (open, blocked, release).
+    // Lines of the log that read "<event> <name>" (open, stat, blocked, release).
     int count(const QString& event, const QString& name) const;
 
 private:
