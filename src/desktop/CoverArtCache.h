@@ -10,7 +10,7 @@
 class CoverArtCache {
 public:
     // The whole folder, pictures that are still shown included, stays below this.
-    static constexpr qint64 kFolderLimit = 64 * 1024 * 1024;
+    static constexpr qint64 kFolderLimit = qint64{64} * 1024 * 1024;
 
     explicit CoverArtCache(QString folder = defaultFolder());
 
