@@ -3,6 +3,7 @@
 // the drag, and asks again once the share answers. Skipped where FUSE cannot be used.
 #include "AppSession.h"
 #include "HungShare.h"
+#include "Timed.h"
 #include "WindowDrags.h"
 
 #include "app/DesktopLink.h"
@@ -14,17 +15,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <memory>
-#include <thread>
 
 using namespace apptest;
 using namespace desktoptest;
@@ -40,16 +37,7 @@ constexpr qint64 kMoveBoundMs = 100;
 // on the stat (the fault under test) fails by its times instead of hanging the run.
 constexpr int kShareWakesMs = 8000;
 
-// How long the action held the UI thread; the figure goes to the test's log.
-qint64 timed(const char* what, const std::function<void()>& action)
-{
-    QElapsedTimer clock;
-    clock.start();
-    action();
-    const qint64 ms = clock.elapsed();
-    qInfo("%s: %lld ms", what, ms);
-    return ms;
-}
+using fixtures::timed;
 
 } // namespace
 
@@ -113,11 +101,7 @@ void TestHungDrop::dragFromShareThatHangsIsRefusedAtOnce()
     QMimeData data;
     data.setUrls({fileOnShare(name)});
     m_share.setRule(name, QStringLiteral("stat"), 0);
-    const std::jthread wake([this](const std::stop_token& stop) {
-        for (int ms = 0; ms < kShareWakesMs && !stop.stop_requested(); ms += 20)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        m_share.release();
-    });
+    const HungShare::Wake wake(m_share, kShareWakesMs);
 
     bool taken = true;
     QVERIFY(timed("drag enter", [&] { taken = dragEnter(&data); }) < kEnterBoundMs);

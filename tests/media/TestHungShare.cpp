@@ -5,18 +5,15 @@
 // an abandoned worker held goes when its read returns at last.
 #include "HungShare.h"
 #include "MediaFixtures.h"
+#include "Timed.h"
 #include "media/TMediaPlayer.h"
 #include "media/device/BoundedStep.h"
 #include "media/gst/PipelineTeardown.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -29,16 +26,7 @@ constexpr qint64 kMarginMs = 400;
 // waits on the read (the fault under test) fails by its times instead of hanging the run.
 constexpr int kShareWakesMs = 8000;
 
-// How long the action held the UI thread; the figure goes to the test's log.
-qint64 timed(const char* what, const std::function<void()>& action)
-{
-    QElapsedTimer clock;
-    clock.start();
-    action();
-    const qint64 ms = clock.elapsed();
-    qInfo("%s: %lld ms", what, ms);
-    return ms;
-}
+using fixtures::timed;
 
 } // namespace
 
@@ -49,25 +37,11 @@ class TestHungShare : public QObject {
 
     // The share answers again after `afterMs`, on a thread of its own: the UI thread may be
     // the one that waits.
-    class Wake {
-    public:
+    struct Wake : HungShare::Wake {
         explicit Wake(HungShare& share, int afterMs = kShareWakesMs)
-            : m_thread([this, &share, afterMs] {
-                  for (int ms = 0; ms < afterMs && !m_cancel; ms += 20)
-                      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                  share.release();
-              })
+            : HungShare::Wake(share, afterMs)
         {
         }
-        ~Wake()
-        {
-            m_cancel = true;
-            m_thread.join();
-        }
-
-    private:
-        std::atomic<bool> m_cancel{false};
-        std::thread m_thread;
     };
 
     // Everything the abandoned workers held is gone once the share answers: the file is

@@ -5,12 +5,12 @@
 // the sink that the UI thread walked away from is closed and freed once the server gives up.
 // GLib's criticals are fatal here (G_DEBUG), so a sink dropped with its output open fails.
 #include "MediaFixtures.h"
+#include "Timed.h"
 #include "media/TMediaPlayer.h"
 #include "media/device/BoundedStep.h"
 #include "media/gst/PipelineTeardown.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -192,15 +192,7 @@ public:
     }
 };
 
-qint64 timed(const char* what, const std::function<void()>& action)
-{
-    QElapsedTimer clock;
-    clock.start();
-    action();
-    const qint64 ms = clock.elapsed();
-    qInfo("%s: %lld ms", what, ms);
-    return ms;
-}
+using fixtures::timed;
 
 } // namespace
 

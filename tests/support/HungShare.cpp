@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <chrono>
+
 namespace {
 
 const QString kPython = QStringLiteral("/usr/bin/python3");
@@ -109,4 +111,13 @@ void HungShare::stop()
     umount.setStandardErrorFile(QProcess::nullDevice());
     umount.start(QStringLiteral("umount"), {QStringLiteral("-l"), sharedPath({})});
     umount.waitForFinished(5000);
+}
+
+HungShare::Wake::Wake(HungShare& share, int afterMs)
+    : m_thread([&share, afterMs](const std::stop_token& stop) {
+          for (int ms = 0; ms < afterMs && !stop.stop_requested(); ms += 20)
+              std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          share.release();
+      })
+{
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <thread>
+
 class HungShare {
 public:
     HungShare();
@@ -30,6 +32,17 @@ public:
     void setRule(const QString& name, const QString& mode, qint64 offset);
     // Every read answers again; blocked reads go on.
     void release();
+
+    // Lets the share answer again after `afterMs`, on a thread of its own, unless it goes out
+    // of scope first: a test of the very fault it tests for (a window that waits on the share)
+    // then fails by its times instead of hanging the run.
+    class Wake {
+    public:
+        Wake(HungShare& share, int afterMs);
+
+    private:
+        std::jthread m_thread;
+    };
     // Lines of the log that read "<event> <name>" (open, stat, blocked, release).
     int count(const QString& event, const QString& name) const;
 
