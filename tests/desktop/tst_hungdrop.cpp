@@ -33,9 +33,6 @@ namespace {
 constexpr qint64 kEnterBoundMs = 400;
 // A drag move asks nothing, so it takes no time worth the name.
 constexpr qint64 kMoveBoundMs = 100;
-// The share answers again after this long even when a test fails, so that a window that waits
-// on the stat (the fault under test) fails by its times instead of hanging the run.
-constexpr int kShareWakesMs = 8000;
 
 using fixtures::timed;
 
@@ -101,7 +98,7 @@ void TestHungDrop::dragFromShareThatHangsIsRefusedAtOnce()
     QMimeData data;
     data.setUrls({fileOnShare(name)});
     m_share.setRule(name, QStringLiteral("stat"), 0);
-    const HungShare::Wake wake(m_share, kShareWakesMs);
+    const HungShare::Wake wake(m_share);
 
     bool taken = true;
     QVERIFY(timed("drag enter", [&] { taken = dragEnter(&data); }) < kEnterBoundMs);

@@ -22,9 +22,6 @@ constexpr int kReadFailed = 266;
 constexpr int kSongMs = 20000;
 // Scheduling on a busy machine: a bound is kept when the wait ends within this much after it.
 constexpr qint64 kMarginMs = 400;
-// The share answers again after this long even when a test fails, so that a player that
-// waits on the read (the fault under test) fails by its times instead of hanging the run.
-constexpr int kShareWakesMs = 8000;
 
 using fixtures::timed;
 
@@ -37,12 +34,7 @@ class TestHungShare : public QObject {
 
     // The share answers again after `afterMs`, on a thread of its own: the UI thread may be
     // the one that waits.
-    struct Wake : HungShare::Wake {
-        explicit Wake(HungShare& share, int afterMs = kShareWakesMs)
-            : HungShare::Wake(share, afterMs)
-        {
-        }
-    };
+    using Wake = HungShare::Wake;
 
     // Everything the abandoned workers held is gone once the share answers: the file is
     // closed as often as it was opened, and no worker or teardown is left running.

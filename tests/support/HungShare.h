@@ -38,7 +38,9 @@ public:
     // then fails by its times instead of hanging the run.
     class Wake {
     public:
-        Wake(HungShare& share, int afterMs);
+        // Long past every bound under test, short of ctest's time for the whole test.
+        static constexpr int kAfterMs = 8000;
+        explicit Wake(HungShare& share, int afterMs = kAfterMs);
 
     private:
         std::jthread m_thread;
