@@ -3,6 +3,7 @@
 // it plays, and the sound server going away and coming back. Each time the player carries on
 // and a good file plays next.
 #include "MediaFixtures.h"
+#include "PrivateSoundServer.h"
 #include "media/TMediaPlayer.h"
 #include "media/device/BoundedStep.h"
 #include "media/device/MciErrors.h"
@@ -14,8 +15,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -25,41 +24,6 @@ namespace {
 
 constexpr int kInitFailed = 257;
 constexpr int kToneMs = 3000;
-
-// A PulseAudio of the test's own, with a silent output, that the test can kill and restart.
-class PrivateSoundServer {
-public:
-    explicit PrivateSoundServer(const QString& dir) : m_dir(dir) {}
-    ~PrivateSoundServer() { stop(); }
-
-    static bool available()
-    {
-        return !QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty();
-    }
-
-    bool start()
-    {
-        const int status = QProcess::execute(
-            QStringLiteral("pulseaudio"),
-            {QStringLiteral("--daemonize=yes"), QStringLiteral("--exit-idle-time=-1"),
-             QStringLiteral("-n"), QStringLiteral("--load=module-native-protocol-unix"),
-             QStringLiteral("--load=module-null-sink sink_name=silent"),
-             QStringLiteral("--load=module-always-sink")});
-        return status == 0 && QFile::exists(m_dir + QStringLiteral("/pulse/native"));
-    }
-
-    // Quietly: the server may be gone already.
-    void stop()
-    {
-        QProcess kill;
-        kill.setStandardErrorFile(QProcess::nullDevice());
-        kill.start(QStringLiteral("pulseaudio"), {QStringLiteral("-k")});
-        kill.waitForFinished(5000);
-    }
-
-private:
-    QString m_dir;
-};
 
 } // namespace
 
@@ -252,7 +216,7 @@ private Q_SLOTS:
         const QString clientConf = path("client.conf");
         QVERIFY(fixtures::writeBytes(clientConf, "autospawn = no\n"));
         qputenv("PULSE_CLIENTCONFIG", clientConf.toLocal8Bit());
-        PrivateSoundServer server(runtime);
+        PrivateSoundServer server(runtime + QStringLiteral("/pulse/native"));
         if (!server.start())
             QSKIP("could not start a PulseAudio server here");
 

@@ -5,6 +5,7 @@
 // the sink that the UI thread walked away from is closed and freed once the server gives up.
 // GLib's criticals are fatal here (G_DEBUG), so a sink dropped with its output open fails.
 #include "MediaFixtures.h"
+#include "PrivateSoundServer.h"
 #include "Timed.h"
 #include "media/TMediaPlayer.h"
 #include "media/device/BoundedStep.h"
@@ -12,8 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -162,36 +161,6 @@ private:
     std::atomic<int> m_accepted{0};
 };
 
-// A PulseAudio of the test's own, with a silent output, that the test can stop.
-class SoundServer {
-public:
-    static bool available()
-    {
-        return !QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty();
-    }
-
-    static bool start(const QString& socket)
-    {
-        const int status = QProcess::execute(
-            QStringLiteral("pulseaudio"),
-            {QStringLiteral("--daemonize=yes"), QStringLiteral("--exit-idle-time=-1"),
-             QStringLiteral("-n"), QStringLiteral("--load=module-native-protocol-unix"),
-             QStringLiteral("--load=module-null-sink sink_name=silent"),
-             QStringLiteral("--load=module-always-sink")});
-        return status == 0 && QFile::exists(socket);
-    }
-
-    static void stop(const QString& socket)
-    {
-        QProcess kill;
-        kill.setStandardErrorFile(QProcess::nullDevice());
-        kill.start(QStringLiteral("pulseaudio"), {QStringLiteral("-k")});
-        kill.waitForFinished(5000);
-        for (int i = 0; i < 100 && QFile::exists(socket); ++i)
-            QTest::qWait(20);
-    }
-};
-
 using fixtures::timed;
 
 } // namespace
@@ -277,9 +246,10 @@ private Q_SLOTS:
     // plays on.
     void playAfterServerLost()
     {
-        if (!SoundServer::available())
+        if (!PrivateSoundServer::available())
             QSKIP("pulseaudio is not installed");
-        if (!SoundServer::start(socketPath()))
+        PrivateSoundServer sound(socketPath());
+        if (!sound.start())
             QSKIP("could not start a PulseAudio server here");
         const QByteArray real = "unix:" + socketPath().toLocal8Bit();
         qputenv("PULSE_SERVER", real);
@@ -288,7 +258,7 @@ private Q_SLOTS:
         QCOMPARE(fixtures::openFailure(player, m_tone), QString());
         player.Play();
         QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 300, 5000);
-        SoundServer::stop(socketPath());
+        sound.stop();
         QTRY_COMPARE_WITH_TIMEOUT(player.Error(), kInitFailed, 5000);
 
         const QString silent = m_dir.filePath(QStringLiteral("late"));
@@ -301,7 +271,7 @@ private Q_SLOTS:
         QCOMPARE(player.Error(), kInitFailed);
         QCOMPARE(player.Mode(), mpStopped);
 
-        QVERIFY(SoundServer::start(socketPath()));
+        QVERIFY(sound.start());
         server.answerFrom(socketPath());
         QTRY_COMPARE_WITH_TIMEOUT(BoundedStep::pending(), 0, 15000);
         qputenv("PULSE_SERVER", real);
@@ -312,7 +282,7 @@ private Q_SLOTS:
         QVERIFY2(closeMs < MciOptions::kCommandBoundMs + kMarginMs,
                  qPrintable(QString::number(closeMs)));
         qunsetenv("PULSE_SERVER");
-        SoundServer::stop(socketPath());
+        sound.stop();
         everythingLetGo(server);
     }
 };
