@@ -22,6 +22,17 @@ QRect TLabel::textArea(const QString& text) const
 {
     if (m_wordWrap)
         return rect();
+    const MeasuredArea& m = m_measured;
+    if (m_hasMeasured && m.text == text && m.size == size() && m.flags == textFlags() &&
+        m.font == font())
+        return m.area;
+    m_measured = {text, font(), size(), textFlags(), measureTextArea(text)};
+    m_hasMeasured = true;
+    return m_measured.area;
+}
+
+QRect TLabel::measureTextArea(const QString& text) const
+{
     const QFontMetrics metrics(font());
     const QRect bounds = metrics.boundingRect(rect(), textFlags(), text);
     const int spare = metrics.averageCharWidth();

@@ -26,6 +26,19 @@ protected:
 private:
     int textFlags() const;
     QRect textArea(const QString& text) const;
+    QRect measureTextArea(const QString& text) const;
+
+    // The last area measured, with what it was measured for: laying the text out to measure it
+    // costs more than the paint, and a caption is measured when it goes, comes and is painted.
+    struct MeasuredArea {
+        QString text;
+        QFont font;
+        QSize size;
+        int flags = 0;
+        QRect area;
+    };
+    mutable MeasuredArea m_measured;
+    mutable bool m_hasMeasured = false;
 
     TAlignment m_alignment = taLeftJustify;
     bool m_wordWrap = false;

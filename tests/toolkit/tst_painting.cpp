@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
+
 class TPaintForm : public TForm {
     Q_OBJECT
     Q_PROPERTY(TShape* Catcher MEMBER Catcher)
@@ -206,28 +208,38 @@ private Q_SLOTS:
             captions << QString::number(p) + QLatin1Char('%');
         captions << QStringLiteral("100%") << QStringLiteral("9%") << QString()
                  << QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW")
-                 << QStringLiteral("f");
+                 << QStringLiteral("f") << QStringLiteral("WWWWWWWWWW");
         // The gauge beneath moves on with each caption and twice more under it, in steps of
-        // 1 % (under 3 pixels), as the bar under the percentage does.
+        // 1 % (under 3 pixels), as the bar under the percentage does. Then the same with a
+        // larger font, the captions backwards: the last caption stays as the font changes, and
+        // where its text lies is measured again, not taken from the old font, or the short one
+        // after it would leave the wider text's ends on screen.
         int progress = 0;
-        for (const QString& caption : captions) {
-            label->setCaption(caption);
-            freshLabel->setCaption(caption);
-            for (int step = 0; step < 3; ++step) {
-                progress = (progress + 1) % 101;
-                for (QWidget* w : {&window, &fresh})
-                    w->findChild<TGauge*>()->setProgress(progress);
-                QCoreApplication::processEvents();
-                const QImage shown = window.screen()
-                                         ->grabWindow(window.winId())
-                                         .toImage()
-                                         .copy(window.rect())
-                                         .convertToFormat(QImage::Format_RGB32);
-                const QImage expected = fresh.grab().toImage().convertToFormat(
-                    QImage::Format_RGB32);
-                QVERIFY2(shown == expected,
-                         qPrintable(QStringLiteral("\"%1\" at %2").arg(caption).arg(progress)));
+        for (const int size : {-9, -14}) {
+            for (TLabel* l : {label, freshLabel})
+                l->setFontSpec(QStringLiteral("MS Serif"), size, true, size == -9, tk::clBlack);
+            for (const QString& caption : captions) {
+                label->setCaption(caption);
+                freshLabel->setCaption(caption);
+                for (int step = 0; step < 3; ++step) {
+                    progress = (progress + 1) % 101;
+                    for (QWidget* w : {&window, &fresh})
+                        w->findChild<TGauge*>()->setProgress(progress);
+                    QCoreApplication::processEvents();
+                    const QImage shown = window.screen()
+                                             ->grabWindow(window.winId())
+                                             .toImage()
+                                             .copy(window.rect())
+                                             .convertToFormat(QImage::Format_RGB32);
+                    const QImage expected = fresh.grab().toImage().convertToFormat(
+                        QImage::Format_RGB32);
+                    QVERIFY2(shown == expected, qPrintable(QStringLiteral("\"%1\" at %2, size %3")
+                                                               .arg(caption)
+                                                               .arg(progress)
+                                                               .arg(size)));
+                }
             }
+            std::reverse(captions.begin(), captions.end());
         }
     }
 
