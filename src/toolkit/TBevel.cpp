@@ -1,5 +1,6 @@
 #include "TBevel.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 TBevel::TBevel(QWidget* parent) : TControl(parent)
@@ -49,8 +50,13 @@ void TBevel::paintBevel(QPainter& painter, const QRect& r, TBevelShape shape, TB
     }
 }
 
-void TBevel::paintEvent(QPaintEvent*)
+// A box or frame draws its outermost pixels alone: a repaint inside them (the progress bar's
+// moving edge within its frame) leaves nothing of the bevel to draw.
+void TBevel::paintEvent(QPaintEvent* event)
 {
+    const bool outlineOnly = m_shape == bsBox || m_shape == bsFrame;
+    if (outlineOnly && rect().adjusted(1, 1, -1, -1).contains(event->rect()))
+        return;
     QPainter painter(this);
     painter.setClipRect(rect());
     paintBevel(painter, rect(), m_shape, m_style);

@@ -4,7 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-TGauge::TGauge(QWidget* parent) : TControl(parent) {}
+TGauge::TGauge(QWidget* parent) : TControl(parent)
+{
+    // The bar paints every pixel of its box in solid colours: what lies beneath (the shape
+    // behind the progress bar, the window's ground) needs no painting when only its fill moves.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void TGauge::setProgress(int value)
 {

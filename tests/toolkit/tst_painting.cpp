@@ -1,6 +1,7 @@
 // Painting, read back from the window's pixels: bevel edges, the line bevels one pixel thick,
 // the gauge's fill, transparent labels and invisible shapes that still catch the mouse.
 #include "toolkit/TApplication.h"
+#include "toolkit/TBevel.h"
 #include "toolkit/TForm.h"
 #include "toolkit/TGauge.h"
 #include "toolkit/TLabel.h"
@@ -189,10 +190,18 @@ private Q_SLOTS:
         TLabel* freshLabel = nullptr;
         for (QWidget* w : {&window, &fresh}) {
             w->resize(270, 24);
+            // As on the main window: a shape beneath the gauge, a box bevel around it.
+            auto* ground = new TShape(w);
+            ground->setGeometry(5, 7, 260, 10);
+            ground->setProperty("BrushColor", 0x0000FF);
             auto* gauge = new TGauge(w);
             gauge->setGeometry(5, 7, 260, 10);
             gauge->setProperty("ShowText", false); // as Gauge1: a new value repaints its edge
             gauge->setProgress(40);
+            auto* frame = new TBevel(w);
+            frame->setGeometry(4, 6, 262, 12);
+            frame->setProperty("Shape", int(TBevel::bsBox));
+            frame->setProperty("Style", int(TBevel::bsLowered));
             auto* l = new TLabel(w);
             l->setGeometry(3, 6, 262, 12);
             l->setProperty("Alignment", alignment);
@@ -241,6 +250,56 @@ private Q_SLOTS:
             }
             std::reverse(captions.begin(), captions.end());
         }
+    }
+
+    void bevelRedrawsItsEdgesOverWhatRepaintsBeneath_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<QRect>("area"); // in the bevel's own coordinates, 40 x 20
+        const QList<std::pair<const char*, QRect>> areas = {
+            {"inside", QRect(1, 1, 38, 18)},
+            {"top edge", QRect(10, 0, 5, 3)},
+            {"bottom edge", QRect(10, 17, 5, 3)},
+            {"left edge", QRect(0, 5, 2, 5)},
+            {"right edge", QRect(39, 5, 1, 5)},
+            {"a corner pixel", QRect(39, 19, 1, 1)},
+            {"across the whole box", QRect(0, 0, 40, 20)}};
+        for (const auto& [name, area] : areas) {
+            QTest::newRow(qPrintable(QStringLiteral("box, %1").arg(name)))
+                << int(TBevel::bsBox) << area;
+            QTest::newRow(qPrintable(QStringLiteral("top line, %1").arg(name)))
+                << int(TBevel::bsTopLine) << area;
+        }
+    }
+    void bevelRedrawsItsEdgesOverWhatRepaintsBeneath()
+    {
+        // What repaints beneath a bevel paints over its lines; the bevel must draw them again.
+        QFETCH(int, shape);
+        QFETCH(QRect, area);
+        QWidget window;
+        QWidget fresh;
+        TShape* ground = nullptr;
+        for (QWidget* w : {&window, &fresh}) {
+            w->resize(60, 40);
+            auto* s = new TShape(w);
+            s->setGeometry(5, 5, 50, 30);
+            s->setProperty("BrushColor", 0x0000FF);
+            auto* bevel = new TBevel(w);
+            bevel->setGeometry(10, 10, 40, 20);
+            bevel->setProperty("Shape", shape);
+            if (w == &window)
+                ground = s;
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ground->update(area.translated(5, 5));
+        QCoreApplication::processEvents();
+        const QImage shown = window.screen()
+                                 ->grabWindow(window.winId())
+                                 .toImage()
+                                 .copy(window.rect())
+                                 .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown, fresh.grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
 
     void transparentLabelShowsWhatLiesBeneath()
