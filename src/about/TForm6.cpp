@@ -51,8 +51,11 @@ void TForm6::redraw()
     RainRenderer& renderer = this->renderer();
     renderer.render(m_field, m_rows);
     const QRegion changed = renderer.widenChanges(raincode->Bitmap());
+    // One rectangle around what changed: under a clip of several rectangles Qt's raster engine
+    // copies the picture span by span, spread over its thread pool, where a single rectangle
+    // is copied line by line at once. Outside the changes the picture repaints as it was.
     if (!changed.isEmpty())
-        raincode->update(changed);
+        raincode->update(changed.boundingRect());
 }
 
 // The glyph atlas (every character drawn once) is made when the picture is first shown, not

@@ -10,6 +10,8 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
+
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -62,13 +64,16 @@ public:
     explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
     int paints = 0;
     QRegion painted;
+    int mostRects = 0; // of one paint's region
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
             ++paints;
-            painted += static_cast<QPaintEvent*>(event)->region();
+            const QRegion& region = static_cast<QPaintEvent*>(event)->region();
+            painted += region;
+            mostRects = std::max(mostRects, int(region.rectCount()));
         }
         return false;
     }
@@ -204,6 +209,8 @@ private Q_SLOTS:
         }
         QVERIFY(counter.paints > 0);
         QVERIFY(counter.painted.boundingRect().isValid());
+        // Each frame repaints one rectangle, which Qt copies without splitting it into spans.
+        QCOMPARE(counter.mostRects, 1);
     }
 
     void montageCountsOnlyWhileActive()
