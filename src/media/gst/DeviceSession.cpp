@@ -87,9 +87,18 @@ bool DeviceSession::seekable() const
 
 std::optional<qint64> DeviceSession::positionMs() const
 {
-    gint64 value = 0;
     GstElement* asked = m_positionFromSink && m_audioSink ? m_audioSink.get() : m_pipeline.get();
-    if (!gst_element_query_position(asked, GST_FORMAT_TIME, &value) || value < 0)
+    // An element that kept the last query leaves it unwritable: then a new one is made.
+    if (!m_positionQuery || !gst_query_is_writable(m_positionQuery.get()))
+        m_positionQuery.reset(gst_query_new_position(GST_FORMAT_TIME));
+    else
+        gst_query_set_position(m_positionQuery.get(), GST_FORMAT_TIME, -1);
+    if (!gst_element_query(asked, m_positionQuery.get()))
+        return std::nullopt;
+    GstFormat format = GST_FORMAT_UNDEFINED;
+    gint64 value = -1;
+    gst_query_parse_position(m_positionQuery.get(), &format, &value);
+    if (format != GST_FORMAT_TIME || value < 0)
         return std::nullopt;
     return value / GST_MSECOND;
 }

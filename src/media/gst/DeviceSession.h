@@ -37,6 +37,7 @@ public:
     bool seekTo(qint64 ms, int waitMs);
     // Whether the pipeline says it can seek in time (asked once it has prerolled).
     bool seekable() const;
+    // Asked on the UI thread alone.
     std::optional<qint64> positionMs() const;
     // A file without pictures has one sink that knows the position: asked directly, it spares
     // the progress display a walk through every bin of the pipeline on each of its readings.
@@ -63,6 +64,8 @@ public:
 private:
     media::GstRef<GstElement> m_pipeline;
     media::GstRef<GstElement> m_audioSink;
+    // The progress display reads the position twice a tick: one query serves every reading.
+    mutable media::QueryRef m_positionQuery;
     std::unique_ptr<BusReader> m_reader;
     std::unique_ptr<QWidget> m_window;
     std::shared_ptr<QTemporaryFile> m_copy; // what the pipeline reads, when not the file itself

@@ -26,6 +26,9 @@ struct GFree {
 struct GstTagListUnref {
     void operator()(GstTagList* tags) const { gst_tag_list_unref(tags); }
 };
+struct GstQueryUnref {
+    void operator()(GstQuery* query) const { gst_query_unref(query); }
+};
 struct GstIteratorFree {
     void operator()(GstIterator* it) const { gst_iterator_free(it); }
 };
@@ -38,6 +41,7 @@ using ErrorRef = std::unique_ptr<GError, GErrorFree>;
 using CharRef = std::unique_ptr<gchar, GFree>;
 using TagListRef = std::unique_ptr<GstTagList, GstTagListUnref>;
 using IteratorRef = std::unique_ptr<GstIterator, GstIteratorFree>;
+using QueryRef = std::unique_ptr<GstQuery, GstQueryUnref>;
 
 // Takes a floating reference (as gst_element_factory_make returns) so the handle owns it.
 template <typename T>
