@@ -94,14 +94,22 @@ void TimerGrid::wake()
 {
     if (m_wakeAtMs < 0)
         return;
-    const qint64 tick = tickServed(nowMs());
-    // A Qt timer repeats: each wake is armed anew for the tick it is for.
-    disarm();
+    const qint64 now = nowMs();
+    const qint64 tick = tickServed(now);
+    // A Qt timer repeats, on the phase it was started with. One that was started on a grid
+    // tick with a grain's delay, and that woke on time, is kept while the next wake is one
+    // grain on; any other wake is armed anew for the tick it is for.
+    const bool onTime = m_everyGrain && now >= m_wakeAtMs && now < m_wakeAtMs + kOnTimeMs;
     ++m_wakes;
     const std::vector<Entry> due = takeDue(tick);
     // Armed before the handlers run, so that the next wake also comes inside a nested loop
     // that one of them starts.
-    rearm();
+    if (onTime && !m_entries.empty() && nextWakeAt() == tick + kGrainMs) {
+        m_wakeAtMs = tick + kGrainMs;
+    } else {
+        disarm();
+        rearm();
+    }
     fire(due);
 }
 
@@ -149,16 +157,22 @@ void TimerGrid::rearm()
         disarm();
         return;
     }
-    const auto earliest = std::min_element(
-        m_entries.begin(), m_entries.end(),
-        [](const Entry& a, const Entry& b) { return a.dueMs < b.dueMs; });
-    const qint64 wakeAt = ceilToGrain(earliest->dueMs);
+    const qint64 wakeAt = nextWakeAt();
     if (m_wakeId && wakeAt == m_wakeAtMs)
         return;
     disarm();
     m_wakeAtMs = wakeAt;
     const qint64 delay = std::max<qint64>(0, wakeAt - nowMs());
     m_wakeId = startTimer(std::chrono::milliseconds(delay), Qt::PreciseTimer);
+    m_everyGrain = delay == kGrainMs;
+}
+
+qint64 TimerGrid::nextWakeAt() const
+{
+    const auto earliest = std::min_element(
+        m_entries.begin(), m_entries.end(),
+        [](const Entry& a, const Entry& b) { return a.dueMs < b.dueMs; });
+    return ceilToGrain(earliest->dueMs);
 }
 
 void TimerGrid::disarm()
@@ -167,4 +181,5 @@ void TimerGrid::disarm()
         killTimer(m_wakeId);
     m_wakeId = 0;
     m_wakeAtMs = -1;
+    m_everyGrain = false;
 }

@@ -76,6 +76,8 @@ private:
     void fire(const std::vector<Entry>& due);
     // Arms the wake for the grid tick at or after the earliest due time.
     void rearm();
+    // That grid tick; some timer must be running.
+    qint64 nextWakeAt() const;
     void disarm();
 
     Clock m_clock;
@@ -85,4 +87,8 @@ private:
     int m_wakeId = 0;
     int m_wakes = 0;
     qint64 m_wakeAtMs = -1;
+    // The Qt timer behind the wake repeats every grain, in step with the grid.
+    bool m_everyGrain = false;
+    // A wake this close after its tick came on time.
+    static constexpr qint64 kOnTimeMs = 2;
 };
