@@ -4,13 +4,16 @@
 //             that can play must
 //   --timers  run timers of the player's intervals (1 ms is not among them: it is off until a
 //             file opens) whose handlers do nothing
+//   --play URI  (with --gst) play URI with the playbin, reading its position twice on each tick
+//             of one 16 ms timer as a progress display at the player's tick rate must; the
+//             program ends when the stream ends or fails. The cost of playing a file with a
+//             window at that tick rate, and nothing more
 #include "toolkit/StartupTimeline.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
 #include <gst/gst.h>
-#include <vector>
 
 namespace {
 bool hasArg(int argc, char** argv, const char* name)
@@ -30,6 +33,39 @@ void startTimers(QObject* owner)
         timer->start();
     }
 }
+const char* argAfter(int argc, char** argv, const char* name)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], name) == 0)
+            return argv[i + 1];
+    return nullptr;
+}
+
+// Plays uri with playbin; a 16 ms tick reads the position twice and ends the program at the
+// stream's end or failure.
+void play(GstElement* playbin, const char* uri, QObject* owner)
+{
+    g_object_set(playbin, "uri", uri, nullptr);
+    gst_element_set_state(playbin, GST_STATE_PLAYING);
+    auto* tick = new QTimer(owner);
+    tick->setTimerType(Qt::PreciseTimer);
+    tick->setInterval(16);
+    QObject::connect(tick, &QTimer::timeout, owner, [playbin] {
+        gint64 position = 0;
+        gst_element_query_position(playbin, GST_FORMAT_TIME, &position);
+        gst_element_query_position(playbin, GST_FORMAT_TIME, &position);
+        GstBus* bus = gst_element_get_bus(playbin);
+        GstMessage* end = gst_bus_pop_filtered(bus,
+                                               GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        gst_object_unref(bus);
+        if (end != nullptr) {
+            gst_message_unref(end);
+            QCoreApplication::quit();
+        }
+    });
+    tick->start();
+}
+
 // Marks its first paint on the start-up timeline, as the player's main window does.
 class Window : public QWidget {
 protected:
@@ -66,8 +102,12 @@ int main(int argc, char** argv)
         startTimers(&window);
     window.show();
     StartupTimeline::mark("window shown");
+    if (const char* uri = argAfter(argc, argv, "--play"); uri != nullptr && playbin != nullptr)
+        play(playbin, uri, &window);
     const int rc = app.exec();
-    if (playbin != nullptr)
+    if (playbin != nullptr) {
+        gst_element_set_state(playbin, GST_STATE_NULL);
         gst_object_unref(playbin);
+    }
     return rc;
 }

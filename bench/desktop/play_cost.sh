@@ -4,7 +4,9 @@
 # path, in a few minutes: each player given (default build/gorble-player; give two to hold a
 # change against the executable before it) opens the 20 s WAV, plays it, opens the 20 s MP3 and
 # plays it, on the same desktop; gst-launch-1.0 playbin plays the same two files after them, and
-# ffplay and mpv too with PLAY_COST_PEERS=all. The players and peers take turns, round after
+# ffplay and mpv too with PLAY_COST_PEERS=all; and the floor of a player at this program's tick
+# rate: build/bench-desktop-bare (PLAY_COST_BARE), a Qt window whose playbin plays the file while
+# a 16 ms timer reads the position twice a tick. The players and peers take turns, round after
 # round (3 by default), and the medians are printed with every run's figure. With
 # PLAY_COST_ABOUT=1 each player then opens its About box and its CPU share over 10 s is taken
 # (recorded by perf too, as <player number>-about-<round>.data).
@@ -17,9 +19,10 @@ if [ "${1:-}" = "-n" ]; then rounds=$2; shift 2; fi
 players=("$@")
 [ ${#players[@]} -gt 0 ] || players=(build/gorble-player)
 for i in "${!players[@]}"; do players[i]=$(realpath "${players[i]}"); done
-peers=(gst)
+peers=(gst qt)
+bare=$(realpath "${PLAY_COST_BARE:-$(dirname "${BASH_SOURCE[0]}")/../../build/bench-desktop-bare}")
 [ "${PLAY_COST_PEERS:-}" = all ] && peers+=(ffplay mpv)
-for tool in "${players[@]}" gst-launch-1.0 ffmpeg sox xdotool xprop openbox Xvfb pulseaudio; do
+for tool in "${players[@]}" "$bare" gst-launch-1.0 ffmpeg sox xdotool xprop openbox Xvfb pulseaudio; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (bench/desktop/setup.sh)" >&2; exit 2; }
 done
 # shellcheck source=bench/desktop/desktop_lib.sh
@@ -71,7 +74,9 @@ peer_round() {
   for kind in wav mp3; do
     read -r cpu _ <<<"$(peer_run gst-launch-1.0 -q playbin "uri=file://$work/tone.$kind")"
     gst_runs_+=("$kind:$cpu")
-    [ ${#peers[@]} -gt 1 ] || continue
+    read -r cpu _ <<<"$(peer_run "$bare" --gst --play "file://$work/tone.$kind")"
+    qt_runs_+=("$kind:$cpu")
+    [ ${#peers[@]} -gt 2 ] || continue
     read -r cpu _ <<<"$(peer_run ffplay -nodisp -autoexit -loglevel quiet "$work/tone.$kind")"
     ffplay_runs_+=("$kind:$cpu")
     read -r cpu _ <<<"$(peer_run mpv --no-video --really-quiet "$work/tone.$kind")"
@@ -86,7 +91,7 @@ start_desktop
 sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 20 sine 440 vol 0.3
 ffmpeg -loglevel error -i "$work/tone.wav" -codec:a libmp3lame -b:a 128k "$work/tone.mp3"
 echo "play cost: Xvfb $DISPLAY + openbox + PulseAudio null sink, $(nproc) cores, $rounds rounds"
-gst_runs_=() ffplay_runs_=() mpv_runs_=()
+gst_runs_=() qt_runs_=() ffplay_runs_=() mpv_runs_=()
 for n in "${!players[@]}"; do declare -a "cpu_${n}_wav=()" "cpu_${n}_mp3=()" "about_$n=()"; done
 for round in $(seq "$rounds"); do
   for n in "${!players[@]}"; do player_round "$n" "$round"; done
@@ -102,7 +107,9 @@ done
 for peer in "${peers[@]}"; do
   r="${peer}_runs_[@]"
   w=$(echo "${!r}" | of_kind wav) m=$(echo "${!r}" | of_kind mp3)
-  printf '%-44s %8s %8s   %s/ %s\n' "$peer (whole process)" "$(echo "$w" | median)" \
+  label="$peer (whole process)"
+  [ "$peer" != qt ] || label="Qt window + playbin + 16 ms tick (whole)"
+  printf '%-44s %8s %8s   %s/ %s\n' "$label" "$(echo "$w" | median)" \
     "$(echo "$m" | median)" "$w" "$m"
 done
 [ -z "${PLAY_COST_ABOUT:-}" ] || for n in "${!players[@]}"; do
