@@ -47,17 +47,17 @@ void play(GstElement* playbin, const char* uri, QObject* owner)
 {
     g_object_set(playbin, "uri", uri, nullptr);
     gst_element_set_state(playbin, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(playbin);
     auto* tick = new QTimer(owner);
     tick->setTimerType(Qt::PreciseTimer);
     tick->setInterval(16);
-    QObject::connect(tick, &QTimer::timeout, owner, [playbin] {
+    QObject::connect(tick, &QObject::destroyed, [bus] { gst_object_unref(bus); });
+    QObject::connect(tick, &QTimer::timeout, owner, [playbin, bus] {
         gint64 position = 0;
         gst_element_query_position(playbin, GST_FORMAT_TIME, &position);
         gst_element_query_position(playbin, GST_FORMAT_TIME, &position);
-        GstBus* bus = gst_element_get_bus(playbin);
         GstMessage* end = gst_bus_pop_filtered(bus,
                                                GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-        gst_object_unref(bus);
         if (end != nullptr) {
             gst_message_unref(end);
             QCoreApplication::quit();

@@ -22,13 +22,11 @@ QRect TLabel::textArea(const QString& text) const
 {
     if (m_wordWrap)
         return rect();
-    const MeasuredArea& m = m_measured;
-    if (m_hasMeasured && m.text == text && m.size == size() && m.flags == textFlags() &&
-        m.font == font())
-        return m.area;
-    m_measured = {text, font(), size(), textFlags(), measureTextArea(text)};
-    m_hasMeasured = true;
-    return m_measured.area;
+    const std::optional<MeasuredArea>& m = m_measured;
+    if (m && m->text == text && m->size == size() && m->flags == textFlags() && m->font == font())
+        return m->area;
+    m_measured = MeasuredArea{text, font(), size(), textFlags(), measureTextArea(text)};
+    return m_measured->area;
 }
 
 QRect TLabel::measureTextArea(const QString& text) const

@@ -3,6 +3,8 @@
 
 #include "TControl.h"
 
+#include <optional>
+
 class TLabel : public TControl {
     Q_OBJECT
     Q_PROPERTY(TAlignment Alignment MEMBER m_alignment)
@@ -37,8 +39,7 @@ private:
         int flags = 0;
         QRect area;
     };
-    mutable MeasuredArea m_measured;
-    mutable bool m_hasMeasured = false;
+    mutable std::optional<MeasuredArea> m_measured;
 
     TAlignment m_alignment = taLeftJustify;
     bool m_wordWrap = false;
