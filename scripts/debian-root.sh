@@ -4,12 +4,20 @@
 
 debian_cache=${GORBLE_DEBIAN_CACHE:-/var/cache/gorble-debian}
 
-debian_suite() { # release number -> suite name
+debian_suite() { # release number (or "testing") -> suite name
   case $1 in
     12) echo bookworm ;;
     13) echo trixie ;;
-    *) echo "no Debian suite known for release $1" >&2; return 2 ;;
+    testing) echo testing ;;
+    *) echo "no Debian suite known for release $1 (12, 13 or testing)" >&2; return 2 ;;
   esac
+}
+
+# The debootstrap script of a suite: its own where this host's debootstrap knows it, else sid's,
+# which is what testing is made with (an older host does not know the newest code names).
+debian_script() {
+  local dir=/usr/share/debootstrap/scripts
+  if [ -e "$dir/$1" ]; then echo "$dir/$1"; else echo "$dir/sid"; fi
 }
 
 # The first Debian archive that the machine's apt sources name (deb822 or one-line form).
@@ -38,7 +46,13 @@ debian_make_root() {
   [ -n "$url" ] || { echo "no Debian mirror in the apt sources" >&2; return 1; }
   mkdir -p "$(dirname "$root")"
   rm -rf "$root.tmp"
-  debootstrap --variant=minbase --include=git,ca-certificates,iproute2 "$suite" "$root.tmp" "$url"
+  debootstrap --variant=minbase --include=git,ca-certificates,iproute2 "$suite" "$root.tmp" "$url" \
+    "$(debian_script "$suite")"
+  if [ "$release" = testing ]; then
+    # The mirror may serve testing as a snapshot whose Release file is past its Valid-Until.
+    # Accepted for testing alone: a stale stable release would be a fault of the mirror.
+    echo 'Acquire::Check-Valid-Until "false";' >"$root.tmp/etc/apt/apt.conf.d/99gorble-testing-snapshot"
+  fi
   mv "$root.tmp" "$root"
 }
 
