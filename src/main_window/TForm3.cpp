@@ -1,4 +1,4 @@
-#include "app/TForm3.h"
+#include "main_window/TForm3.h"
 
 TForm3* Form3 = nullptr;
 

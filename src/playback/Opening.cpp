@@ -5,7 +5,7 @@
 #include "main_window/TForm2.h"
 #include "main_window/Unit1.h"
 #include "media/EMCIDeviceError.h"
-#include "playback/ButtonSets.h"
+#include "main_window/ButtonSets.h"
 #include "toolkit/TApplication.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,7 @@
 // The error windows: the text the error window works out from the device's error text, and
 // the critical-error window that ends the program.
-#include "AppSession.h"
+#include "StartedSession.h"
 #include "MediaFixtures.h"
-#include "ModalRecorder.h"
 
 #include "errors/TForm5.h"
 #include "errors/TForm7.h"
@@ -33,8 +32,8 @@ class TestErrors : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init();
-    void cleanup();
+    void init() { m_session = std::make_unique<StartedSession>(); }
+    void cleanup() { m_session.reset(); }
 
     void errorWindowText_data();
     void errorWindowText();
@@ -42,22 +41,8 @@ private Q_SLOTS:
     void criticalWindowEndsTheProgram();
 
 private:
-    std::unique_ptr<AppSession> m_session;
-    std::unique_ptr<ModalRecorder> m_recorder;
+    std::unique_ptr<StartedSession> m_session;
 };
-
-void TestErrors::init()
-{
-    m_session = std::make_unique<AppSession>();
-    m_recorder = std::make_unique<ModalRecorder>();
-    m_session->startup();
-}
-
-void TestErrors::cleanup()
-{
-    m_recorder.reset();
-    m_session.reset();
-}
 
 void TestErrors::errorWindowText_data()
 {
@@ -89,8 +74,8 @@ void TestErrors::errorWindowText()
     QFETCH(QString, shown);
     fixtures::failNextCommand(*Form1->MediaPlayer1, code, devicetext);
     QVERIFY(!tryopen(m_session->wav(QStringLiteral("fine.wav")), Form1->MediaPlayer1));
-    QCOMPARE(m_recorder->windows(), QStringList({"TForm5"}));
-    QCOMPARE(m_recorder->errorTexts(), QStringList({shown}));
+    QCOMPARE(m_session->recorder().windows(), QStringList({"TForm5"}));
+    QCOMPARE(m_session->recorder().errorTexts(), QStringList({shown}));
     QCOMPARE(lasterror, devicetext.isEmpty() ? shown : devicetext);
     // The text stays until the window works it out again.
     QCOMPARE(Form5->Label3->Caption(), shown);
@@ -101,7 +86,7 @@ void TestErrors::missingFileForReal()
 {
     QVERIFY(!tryopen(m_session->path(QStringLiteral("nowhere.wav")), Form1->MediaPlayer1));
     QCOMPARE(lasterror, kNotFoundText);
-    QCOMPARE(m_recorder->errorTexts(), QStringList({kMissingText}));
+    QCOMPARE(m_session->recorder().errorTexts(), QStringList({kMissingText}));
 }
 
 // Its OK ends the application: the error window that follows, and the one after the fallback
@@ -111,11 +96,11 @@ void TestErrors::criticalWindowEndsTheProgram()
     QVERIFY(!(Form7->windowFlags() & Qt::WindowCloseButtonHint));
     fixtures::failNextCommand(*Form1->MediaPlayer1, 900, QStringLiteral("No MCI device open"));
     Form1->letsopen(m_session->wav(QStringLiteral("fine.wav")), Form1->MediaPlayer1);
-    QCOMPARE(m_recorder->windows(), QStringList({"TForm7", "TForm5", "TForm5"}));
-    QVERIFY(m_recorder->showings()[0].answered);
-    QVERIFY(!m_recorder->showings()[1].answered);
-    QVERIFY(!m_recorder->showings()[2].answered);
-    QCOMPARE(m_recorder->errorTexts()[0], QStringLiteral("No MCI device open"));
+    QCOMPARE(m_session->recorder().windows(), QStringList({"TForm7", "TForm5", "TForm5"}));
+    QVERIFY(m_session->recorder().showings()[0].answered);
+    QVERIFY(!m_session->recorder().showings()[1].answered);
+    QVERIFY(!m_session->recorder().showings()[2].answered);
+    QCOMPARE(m_session->recorder().errorTexts()[0], QStringLiteral("No MCI device open"));
     QVERIFY(Application->Terminated());
     QCOMPARE(Form7->ModalResult(), mrOk);
     QCOMPARE(Form5->ModalResult(), mrCancel);

@@ -192,4 +192,4 @@ int main(int argc, char** argv)
     TestBadInput test;
     return QTest::qExec(&test, argc, argv);
 }
-#include "TestBadInput.moc"
+#include "tst_badinput.moc"

@@ -125,4 +125,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestForeignFiles)
-#include "TestForeignFiles.moc"
+#include "tst_foreignfiles.moc"

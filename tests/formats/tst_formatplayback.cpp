@@ -182,4 +182,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestFormatPlayback)
-#include "TestFormatPlayback.moc"
+#include "tst_formatplayback.moc"

@@ -113,4 +113,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestMidiFrameTime)
-#include "TestMidiFrameTime.moc"
+#include "tst_midiframetime.moc"

@@ -122,4 +122,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestMovieWindow)
-#include "TestMovieWindow.moc"
+#include "tst_moviewindow.moc"

@@ -47,4 +47,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestNoSoundfont)
-#include "TestNoSoundfont.moc"
+#include "tst_nosoundfont.moc"

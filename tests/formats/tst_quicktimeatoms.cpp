@@ -171,4 +171,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestQuickTimeAtoms)
-#include "TestQuickTimeAtoms.moc"
+#include "tst_quicktimeatoms.moc"

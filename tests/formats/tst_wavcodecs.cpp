@@ -178,4 +178,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestWavCodecs)
-#include "TestWavCodecs.moc"
+#include "tst_wavcodecs.moc"

@@ -7,7 +7,7 @@
 #include <QAccessibleActionInterface>
 
 #include "about/TForm6.h"
-#include "app/TForm3.h"
+#include "main_window/TForm3.h"
 #include "errors/TForm5.h"
 #include "errors/TForm7.h"
 #include "main_window/TForm1.h"

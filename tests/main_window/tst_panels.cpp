@@ -1,7 +1,6 @@
 // Panel states: the record button folds the lower bar, the mascot link the mascot column, the
 // about link opens the About box. Every resize of the main window is logged as it happens.
-#include "AppSession.h"
-#include "ModalRecorder.h"
+#include "StartedSession.h"
 
 #include "main_window/TForm1.h"
 #include "main_window/Unit1.h"
@@ -59,17 +58,14 @@ private Q_SLOTS:
     void aboutLinkShowsTheAboutBox();
 
 private:
-    std::unique_ptr<AppSession> m_session;
-    std::unique_ptr<ModalRecorder> m_recorder;
+    std::unique_ptr<StartedSession> m_session;
     std::unique_ptr<ResizeLog> m_log;
     QPoint m_topLeft;
 };
 
 void TestPanels::init()
 {
-    m_session = std::make_unique<AppSession>();
-    m_recorder = std::make_unique<ModalRecorder>();
-    m_session->startup();
+    m_session = std::make_unique<StartedSession>();
     m_topLeft = Form1->pos();
     m_log = std::make_unique<ResizeLog>(Form1);
 }
@@ -79,7 +75,6 @@ void TestPanels::cleanup()
     // Whatever happened, the window's top-left corner stayed where start-up left it.
     QCOMPARE(Form1->pos(), m_topLeft);
     m_log.reset();
-    m_recorder.reset();
     m_session.reset();
 }
 
@@ -137,7 +132,7 @@ void TestPanels::toggleLeavesThePlayerAlone()
         QCOMPARE(Form1->MediaPlayer1->Mode(), mpPlaying);
     }
     // Record brings no file chooser and no error.
-    QVERIFY(m_recorder->showings().isEmpty());
+    QVERIFY(m_session->recorder().showings().isEmpty());
 }
 
 // Any mouse button opens the box; the panel state stays.
@@ -147,8 +142,8 @@ void TestPanels::aboutLinkShowsTheAboutBox()
     mascotLink();
     m_log->take();
     Form1->CLICKabout(nullptr, mbRight, {}, 3, 4);
-    QCOMPARE(m_recorder->windows(), QStringList({"TForm6"}));
-    QVERIFY(m_recorder->showings()[0].answered);
+    QCOMPARE(m_session->recorder().windows(), QStringList({"TForm6"}));
+    QVERIFY(m_session->recorder().showings()[0].answered);
     QCOMPARE(Form1->Tag, 2);
     QVERIFY(m_log->take().isEmpty());
 }

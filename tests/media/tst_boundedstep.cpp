@@ -186,4 +186,4 @@ private Q_SLOTS:
 };
 
 QTEST_APPLESS_MAIN(TestBoundedStep)
-#include "TestBoundedStep.moc"
+#include "tst_boundedstep.moc"

@@ -251,4 +251,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestDeviceFaults)
-#include "TestDeviceFaults.moc"
+#include "tst_devicefaults.moc"

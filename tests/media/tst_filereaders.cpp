@@ -284,4 +284,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestFileReaders)
-#include "TestFileReaders.moc"
+#include "tst_filereaders.moc"

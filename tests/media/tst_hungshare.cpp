@@ -192,4 +192,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "TestHungShare.moc"
+#include "tst_hungshare.moc"

@@ -58,4 +58,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestLeakCheck)
-#include "TestLeakCheck.moc"
+#include "tst_leakcheck.moc"

@@ -280,4 +280,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestMediaDevice)
-#include "TestMediaDevice.moc"
+#include "tst_mediadevice.moc"

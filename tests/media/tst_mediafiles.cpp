@@ -229,4 +229,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestMediaFiles)
-#include "TestMediaFiles.moc"
+#include "tst_mediafiles.moc"

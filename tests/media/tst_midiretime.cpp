@@ -327,4 +327,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestMidiRetime)
-#include "TestMidiRetime.moc"
+#include "tst_midiretime.moc"

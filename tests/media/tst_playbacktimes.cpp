@@ -97,4 +97,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestPlaybackTimes)
-#include "TestPlaybackTimes.moc"
+#include "tst_playbacktimes.moc"

@@ -255,4 +255,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestPlayerBar)
-#include "TestPlayerBar.moc"
+#include "tst_playerbar.moc"

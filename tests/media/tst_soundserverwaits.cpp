@@ -288,4 +288,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestSoundServerWaits)
-#include "TestSoundServerWaits.moc"
+#include "tst_soundserverwaits.moc"

@@ -357,4 +357,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestWorkarounds)
-#include "TestWorkarounds.moc"
+#include "tst_workarounds.moc"

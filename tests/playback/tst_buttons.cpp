@@ -1,7 +1,6 @@
 // The player buttons: which buttons respond after each click, and what each one does to the
 // device behind them.
-#include "AppSession.h"
-#include "ModalRecorder.h"
+#include "StartedSession.h"
 
 #include "main_window/TForm1.h"
 #include "main_window/Unit1.h"
@@ -17,8 +16,8 @@ class TestButtons : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init();
-    void cleanup();
+    void init() { m_session = std::make_unique<StartedSession>(); }
+    void cleanup() { m_session.reset(); }
 
     void enabledSetWalk();
     void backRewindsAndDisablesItself();
@@ -31,22 +30,8 @@ private:
     // Opens a long tone, plays it and waits until it has really moved.
     void playLongTone();
 
-    std::unique_ptr<AppSession> m_session;
-    std::unique_ptr<ModalRecorder> m_recorder;
+    std::unique_ptr<StartedSession> m_session;
 };
-
-void TestButtons::init()
-{
-    m_session = std::make_unique<AppSession>();
-    m_recorder = std::make_unique<ModalRecorder>();
-    m_session->startup();
-}
-
-void TestButtons::cleanup()
-{
-    m_recorder.reset();
-    m_session.reset();
-}
 
 void TestButtons::playLongTone()
 {
@@ -59,7 +44,7 @@ void TestButtons::playLongTone()
 void TestButtons::enabledSetWalk()
 {
     QCOMPARE(player()->EnabledButtons(), 384);
-    m_recorder->choose({m_session->wav(QStringLiteral("walk.wav"), 5000)});
+    m_session->recorder().choose({m_session->wav(QStringLiteral("walk.wav"), 5000)});
     player()->Click(btEject);
     QCOMPARE(player()->EnabledButtons(), 385);
     player()->Click(btPlay);
@@ -72,7 +57,7 @@ void TestButtons::enabledSetWalk()
     player()->Click(btBack);
     QCOMPARE(player()->EnabledButtons(), 385);
     QCOMPARE(player()->Position(), 0);
-    QCOMPARE(m_recorder->windows(), QStringList({"QFileDialog"}));
+    QCOMPARE(m_session->recorder().windows(), QStringList({"QFileDialog"}));
 }
 
 void TestButtons::backRewindsAndDisablesItself()
@@ -108,16 +93,16 @@ void TestButtons::recordNeverRecords()
         QCOMPARE(player()->Mode(), mpPlaying);
     }
     QCOMPARE(Form1->Tag, 1);
-    QVERIFY(m_recorder->showings().isEmpty());
+    QVERIFY(m_session->recorder().showings().isEmpty());
 }
 
 void TestButtons::cancelledEjectChangesNothing()
 {
     playLongTone();
     const QString caption = Form1->Caption();
-    m_recorder->choose({QString()});
+    m_session->recorder().choose({QString()});
     player()->Click(btEject);
-    QCOMPARE(m_recorder->windows(), QStringList({"QFileDialog"}));
+    QCOMPARE(m_session->recorder().windows(), QStringList({"QFileDialog"}));
     QCOMPARE(player()->EnabledButtons(), 388);
     QCOMPARE(player()->Mode(), mpPlaying);
     QCOMPARE(Form1->Caption(), caption);
@@ -141,10 +126,10 @@ void TestButtons::buttonsWithNothingOpen()
     QCOMPARE(player()->EnabledButtons(), 449); // the rewind refused before back went
     player()->Click(btPlay);
     QCOMPARE(player()->EnabledButtons(), 388);
-    QCOMPARE(m_recorder->windows(),
+    QCOMPARE(m_session->recorder().windows(),
              QStringList({"TForm5", "TForm5", "QMessageBox", "QMessageBox", "QMessageBox"}));
     for (int i = 2; i < 5; ++i)
-        QCOMPARE(m_recorder->showings()[i].text, refusal);
+        QCOMPARE(m_session->recorder().showings()[i].text, refusal);
     QVERIFY(!Application->Terminated());
 }
 

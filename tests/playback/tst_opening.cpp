@@ -1,7 +1,6 @@
 // Opening media: the chooser flow with its fallback sound, reopening a stored path, and the
 // sound-only check. The chooser is the real file dialog, answered by typing a path into it.
-#include "AppSession.h"
-#include "ModalRecorder.h"
+#include "StartedSession.h"
 
 #include "main_window/TForm1.h"
 #include "main_window/TForm2.h"
@@ -46,8 +45,8 @@ class TestOpening : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init();
-    void cleanup();
+    void init() { m_session = std::make_unique<StartedSession>(); }
+    void cleanup() { m_session.reset(); }
 
     void chosenFileOpens();
     void chooserAsLaidOut();
@@ -65,29 +64,15 @@ private Q_SLOTS:
     void resetvideoSoundOnlyList();
 
 private:
-    std::unique_ptr<AppSession> m_session;
-    std::unique_ptr<ModalRecorder> m_recorder;
+    std::unique_ptr<StartedSession> m_session;
 };
-
-void TestOpening::init()
-{
-    m_session = std::make_unique<AppSession>();
-    m_recorder = std::make_unique<ModalRecorder>();
-    m_session->startup();
-}
-
-void TestOpening::cleanup()
-{
-    m_recorder.reset();
-    m_session.reset();
-}
 
 void TestOpening::chosenFileOpens()
 {
     const QString path = m_session->wav(QStringLiteral("dance.wav"));
     Form1->Gauge1->setProgress(200); // left over from an earlier file
-    eject(*m_recorder, path);
-    QCOMPARE(m_recorder->windows(), QStringList({"QFileDialog"}));
+    eject(m_session->recorder(), path);
+    QCOMPARE(m_session->recorder().windows(), QStringList({"QFileDialog"}));
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - dance.wav"));
     QCOMPARE(Application->Title(), QStringLiteral("Gorble's - dance.wav"));
     QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 385);
@@ -114,7 +99,7 @@ void TestOpening::chooserAsLaidOut()
                           "Music Files  (*.MID, *.MP3, *.WMA)",
                           "Movie Files  (*.AVI, *.MOV, *.QTW)", "All Files        (*.*)"}));
     int seen = 0;
-    m_recorder->peekAt(QStringLiteral("QFileDialog"), [&seen](QWidget* window) {
+    m_session->recorder().peekAt(QStringLiteral("QFileDialog"), [&seen](QWidget* window) {
         auto* dialog = static_cast<QFileDialog*>(window);
         ++seen;
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Bazzo Gorble's - Select A File"));
@@ -125,7 +110,7 @@ void TestOpening::chooserAsLaidOut()
         QCOMPARE(dialog->defaultSuffix(), QStringLiteral("WAV"));
     });
     // A name typed without extension gets the default one.
-    eject(*m_recorder, path.chopped(4));
+    eject(m_session->recorder(), path.chopped(4));
     QCOMPARE(seen, 1);
     QCOMPARE(recentpaths[0], path);
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - tone.WAV"));
@@ -145,7 +130,7 @@ void TestOpening::chooserRemembersTheLastFilter()
     const QString path = m_session->wav(QStringLiteral("tone.wav"));
     QStringList selected;
     QStringList listed;
-    m_recorder->peekAt(QStringLiteral("QFileDialog"), [&](QWidget* window) {
+    m_session->recorder().peekAt(QStringLiteral("QFileDialog"), [&](QWidget* window) {
         auto* dialog = static_cast<QFileDialog*>(window);
         selected << dialog->selectedNameFilter();
         if (selected.size() == 1) {
@@ -156,8 +141,8 @@ void TestOpening::chooserRemembersTheLastFilter()
             listed << dialog->findChild<QFileSystemModel*>()->nameFilters();
         }
     });
-    eject(*m_recorder, path);
-    eject(*m_recorder, QString());
+    eject(m_session->recorder(), path);
+    eject(m_session->recorder(), QString());
     QCOMPARE(selected.size(), 2);
     QCOMPARE(Form1->OpenDialog1->FilterIndex, filter + 1);
     QCOMPARE(selected[1], Form1->OpenDialog1->filterLabels()[filter]);
@@ -171,13 +156,13 @@ void TestOpening::chooserRemembersTheLastFilter()
 void TestOpening::chosenFileFailsFallbackOpens()
 {
     const QString first = m_session->wav(QStringLiteral("first.WAV"));
-    eject(*m_recorder, first);
+    eject(m_session->recorder(), first);
     QCOMPARE(lastext, QStringLiteral(".WAV"));
-    eject(*m_recorder, m_session->garbage(QStringLiteral("noise.mp3")));
+    eject(m_session->recorder(), m_session->garbage(QStringLiteral("noise.mp3")));
 
-    QCOMPARE(m_recorder->windows(),
+    QCOMPARE(m_session->recorder().windows(),
              QStringList({"QFileDialog", "QFileDialog", "TForm5", "TForm5"}));
-    const QStringList texts = m_recorder->errorTexts();
+    const QStringList texts = m_session->recorder().errorTexts();
     // First the device's own text for the failure, then the text of the fallback's last,
     // successful command.
     QVERIFY(!lasterror.isEmpty());
@@ -199,16 +184,16 @@ void TestOpening::chosenFileFailsFallbackOpens()
 
 void TestOpening::chosenFileAndFallbackFail()
 {
-    eject(*m_recorder, m_session->wav(QStringLiteral("first.wav")));
+    eject(m_session->recorder(), m_session->wav(QStringLiteral("first.wav")));
     Form1->MediaPlayer1->Click(btPlay);
     QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 388);
     Form1->setfallbacksound(m_session->path(QStringLiteral("empty/Bazzo Gorble.wav")));
 
-    eject(*m_recorder, m_session->garbage(QStringLiteral("noise.mp3")));
-    QCOMPARE(m_recorder->windows(),
+    eject(m_session->recorder(), m_session->garbage(QStringLiteral("noise.mp3")));
+    QCOMPARE(m_session->recorder().windows(),
              QStringList({"QFileDialog", "QFileDialog", "TForm5", "TForm5"}));
-    QCOMPARE(m_recorder->errorTexts()[1], kMissingText);
-    QVERIFY(m_recorder->errorTexts()[0] != kMissingText);
+    QCOMPARE(m_session->recorder().errorTexts()[1], kMissingText);
+    QVERIFY(m_session->recorder().errorTexts()[0] != kMissingText);
     QCOMPARE(Form1->MediaPlayer1->DeviceID(), 0);
     QVERIFY(Form1->MediaPlayer1->Mode() != mpPlaying);
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - first.wav"));
@@ -222,12 +207,12 @@ void TestOpening::chosenFileAndFallbackFail()
 void TestOpening::cancelChangesNothing()
 {
     const QString path = m_session->wav(QStringLiteral("long.wav"), 5000);
-    eject(*m_recorder, path);
+    eject(m_session->recorder(), path);
     Form1->MediaPlayer1->Click(btPlay);
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpPlaying);
 
-    eject(*m_recorder, QString());
-    QCOMPARE(m_recorder->windows(), QStringList({"QFileDialog", "QFileDialog"}));
+    eject(m_session->recorder(), QString());
+    QCOMPARE(m_session->recorder().windows(), QStringList({"QFileDialog", "QFileDialog"}));
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpPlaying);
     QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 388);
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - long.wav"));
@@ -238,11 +223,11 @@ void TestOpening::cancelChangesNothing()
 
 void TestOpening::choosingWhilePlayingStopsTheOldFile()
 {
-    eject(*m_recorder, m_session->wav(QStringLiteral("a.wav"), 5000));
+    eject(m_session->recorder(), m_session->wav(QStringLiteral("a.wav"), 5000));
     Form1->MediaPlayer1->Click(btPlay);
     QVERIFY(QTest::qWaitFor([] { return Form1->MediaPlayer1->Position() > 0; }, 10000));
 
-    eject(*m_recorder, m_session->wav(QStringLiteral("b.wav"), 5000));
+    eject(m_session->recorder(), m_session->wav(QStringLiteral("b.wav"), 5000));
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - b.wav"));
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpStopped);
     QCOMPARE(Form1->MediaPlayer1->Position(), 0);
@@ -252,10 +237,10 @@ void TestOpening::choosingWhilePlayingStopsTheOldFile()
 
 void TestOpening::storedPathOpensWithoutTouchingTheList()
 {
-    eject(*m_recorder, m_session->wav(QStringLiteral("chosen.wav")));
+    eject(m_session->recorder(), m_session->wav(QStringLiteral("chosen.wav")));
     QVERIFY(openedok);
     Form1->letsopen(m_session->wav(QStringLiteral("again.MID.wav")), Form1->MediaPlayer1);
-    QCOMPARE(m_recorder->windows(), QStringList({"QFileDialog"}));
+    QCOMPARE(m_session->recorder().windows(), QStringList({"QFileDialog"}));
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - again.MID.wav"));
     QCOMPARE(Application->Title(), QStringLiteral("Gorble's - again.MID.wav"));
     QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 385);
@@ -270,7 +255,7 @@ void TestOpening::storedPathAndFallbackFail()
     Form1->setfallbacksound(m_session->path(QStringLiteral("empty/Bazzo Gorble.wav")));
     const QString gone = m_session->path(QStringLiteral("gone.wav"));
     Form1->letsopen(gone, Form1->MediaPlayer1);
-    QCOMPARE(m_recorder->errorTexts(), QStringList({kMissingText, kMissingText}));
+    QCOMPARE(m_session->recorder().errorTexts(), QStringList({kMissingText, kMissingText}));
     QCOMPARE(lasterror, QStringLiteral("Cannot find the specified file.  Make sure the path and "
                                        "filename are correct."));
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's Media Player"));
@@ -313,7 +298,7 @@ void TestOpening::nameAndExtensionOfTheOpenedFile()
     QFETCH(QString, ext);
     lastext = QStringLiteral(".old");
     Form1->letsopen(m_session->wav(file), Form1->MediaPlayer1);
-    QVERIFY(m_recorder->showings().isEmpty());
+    QVERIFY(m_session->recorder().showings().isEmpty());
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - ") + name);
     QCOMPARE(Application->Title(), QStringLiteral("Gorble's - ") + name);
     QCOMPARE(lastext, ext);

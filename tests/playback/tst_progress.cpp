@@ -1,6 +1,5 @@
 // The progress display: the bar and the percentage from the device's position and length.
-#include "AppSession.h"
-#include "ModalRecorder.h"
+#include "StartedSession.h"
 
 #include "main_window/TForm1.h"
 #include "main_window/Unit1.h"
@@ -16,8 +15,8 @@ class TestProgress : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init();
-    void cleanup();
+    void init() { m_session = std::make_unique<StartedSession>(); }
+    void cleanup() { m_session.reset(); }
 
     void arithmetic_data();
     void arithmetic();
@@ -30,22 +29,8 @@ private:
     TMediaPlayer* player() const { return Form1->MediaPlayer1; }
     void update() { Form1->updategauge(player(), Form1->Gauge1, Form1->Label2); }
 
-    std::unique_ptr<AppSession> m_session;
-    std::unique_ptr<ModalRecorder> m_recorder;
+    std::unique_ptr<StartedSession> m_session;
 };
-
-void TestProgress::init()
-{
-    m_session = std::make_unique<AppSession>();
-    m_recorder = std::make_unique<ModalRecorder>();
-    m_session->startup();
-}
-
-void TestProgress::cleanup()
-{
-    m_recorder.reset();
-    m_session.reset();
-}
 
 void TestProgress::arithmetic_data()
 {
@@ -128,7 +113,7 @@ void TestProgress::failedOpenLeavesTheDisplay()
     const QString label = Form1->Label2->Caption();
     QVERIFY(progress > 0);
     QVERIFY(!tryopen(m_session->path(QStringLiteral("gone.wav")), player()));
-    QCOMPARE(m_recorder->count(QStringLiteral("TForm5")), 1);
+    QCOMPARE(m_session->recorder().count(QStringLiteral("TForm5")), 1);
     QCOMPARE(Form1->Gauge1->Progress(), progress);
     QCOMPARE(Form1->Label2->Caption(), label);
 }

@@ -1,7 +1,6 @@
 // The recent-media list: the last six files opened through the chooser, their menu items,
 // reopening them, and where the menu pops up.
-#include "AppSession.h"
-#include "ModalRecorder.h"
+#include "StartedSession.h"
 
 #include "main_window/TForm1.h"
 #include "main_window/Unit1.h"
@@ -44,8 +43,8 @@ class TestRecent : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init();
-    void cleanup();
+    void init() { m_session = std::make_unique<StartedSession>(); }
+    void cleanup() { m_session.reset(); }
 
     void chooserOpensFillTheList_data();
     void chooserOpensFillTheList();
@@ -58,26 +57,12 @@ private:
     // Opens each path through the chooser, one eject click each.
     void chooseAll(const QStringList& paths);
 
-    std::unique_ptr<AppSession> m_session;
-    std::unique_ptr<ModalRecorder> m_recorder;
+    std::unique_ptr<StartedSession> m_session;
 };
-
-void TestRecent::init()
-{
-    m_session = std::make_unique<AppSession>();
-    m_recorder = std::make_unique<ModalRecorder>();
-    m_session->startup();
-}
-
-void TestRecent::cleanup()
-{
-    m_recorder.reset();
-    m_session.reset();
-}
 
 void TestRecent::chooseAll(const QStringList& paths)
 {
-    m_recorder->choose(paths);
+    m_session->recorder().choose(paths);
     for (qsizetype i = 0; i < paths.size(); ++i)
         Form1->MediaPlayer1->Click(btEject);
 }
@@ -97,7 +82,7 @@ void TestRecent::chooserOpensFillTheList()
     for (int i = 1; i <= opens; ++i)
         paths << m_session->wav(QStringLiteral("song%1.wav").arg(i));
     chooseAll(paths);
-    QCOMPARE(m_recorder->count(QStringLiteral("TForm5")), 0);
+    QCOMPARE(m_session->recorder().count(QStringLiteral("TForm5")), 0);
 
     const QStringList kept = paths.mid(std::max(0, opens - 6));
     const int n = int(kept.size());
@@ -149,8 +134,8 @@ void TestRecent::deletedEntryFallsBack()
     chooseAll({first, second});
     QVERIFY(QFile::remove(first));
     Form1->Song1Click(nullptr);
-    QCOMPARE(m_recorder->errorTexts().size(), 2);
-    QCOMPARE(m_recorder->errorTexts()[0],
+    QCOMPARE(m_session->recorder().errorTexts().size(), 2);
+    QCOMPARE(m_session->recorder().errorTexts()[0],
              QStringLiteral("I have a problem, Morpheus. And it came when I tried to open your "
                             "file... It seems that the file no longer exists."));
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - Bazzo Gorble.wav"));

@@ -1,7 +1,7 @@
 // The faults of GStreamer that the player works around, in one table: what each fault is, the
 // releases it was seen in, and the first release known to be right. The player asks this table
 // whether to take its own path; nothing else in the player looks at GStreamer's version. A
-// test (tests/media/TestWorkarounds) runs GStreamer's own path for every row on the machine's
+// test (tests/media/tst_workarounds) runs GStreamer's own path for every row on the machine's
 // release and fails when the table says otherwise, so a row is proved on every release tested.
 #pragma once
 
