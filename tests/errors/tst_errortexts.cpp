@@ -1,12 +1,19 @@
 // Every text that the error window can show fits whole in its 129 x 73 box: the window's two
 // replacement texts and each text of the media device, ours included. A line cut at the box's
-// bottom edge leaves its upper part in the box's last rows; a whole text leaves them dark.
+// bottom edge leaves its upper part in the box's last rows; a whole text leaves them dark. The
+// device's texts come from the device: its table, the text that names a missing decoder, and
+// the one of a real MIDI open on a machine without a soundfont (the test runs with
+// XDG_DATA_DIRS naming a folder without one).
 #include "AppSession.h"
+#include "FormatCorpus.h"
+#include "MediaFixtures.h"
 
 #include "errors/TForm5.h"
+#include "media/TMediaPlayer.h"
 #include "media/device/MciErrors.h"
 
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -28,6 +35,18 @@ int whitePixels(const QImage& image, const QRect& box, int top, int bottom)
     return count;
 }
 
+// What the device says when a MIDI file finds no soundfont to play with.
+QString soundfontText()
+{
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("song.mid"));
+    if (!corpus::make(corpus::Kind::Mid, song, 500))
+        return {};
+    TMediaPlayer player;
+    player.setDeviceOptions(fixtures::silentSinks());
+    return fixtures::openFailure(player, song);
+}
+
 QStringList everyText()
 {
     QStringList texts = {
@@ -36,9 +55,8 @@ QStringList everyText()
         "I have a problem, Morpheus. And it came when I tried to open your file... It seems that "
         "the file no longer exists.",
         // The device's texts that name what is missing.
-        "No General MIDI soundfont could be loaded, so MIDI music cannot be played: a .sf2 file "
-        "in /usr/share/sounds/sf2 is needed.",
-        "A decoder needed to play this file is not installed: MPEG-4 AAC decoder.",
+        soundfontText(),
+        MciErrors::missingDecoderText(QStringLiteral("MPEG-4 AAC decoder")),
         "No MCI device open",
     };
     for (int code = 0; code < 1024; ++code) {
@@ -68,7 +86,9 @@ private:
 void TestErrorTexts::everyTextFitsWhole_data()
 {
     QTest::addColumn<QString>("text");
-    for (const QString& text : everyText())
+    const QStringList texts = everyText();
+    QVERIFY2(texts[2].contains(QStringLiteral("soundfont")), qPrintable(texts[2]));
+    for (const QString& text : texts)
         QTest::newRow(qPrintable(text.left(40))) << text;
 }
 
