@@ -1,11 +1,11 @@
 #include "app/Project1.h"
 
 #include "about/TForm6.h"
-#include "main_window/TForm3.h"
 #include "errors/TForm5.h"
 #include "errors/TForm7.h"
 #include "main_window/TForm1.h"
 #include "main_window/TForm2.h"
+#include "main_window/TForm3.h"
 #include "main_window/TForm4.h"
 #include "toolkit/StartupTimeline.h"
 #include "toolkit/TApplication.h"

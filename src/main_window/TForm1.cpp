@@ -1,9 +1,9 @@
 #include "main_window/TForm1.h"
 
 #include "about/TForm6.h"
+#include "main_window/ButtonSets.h"
 #include "main_window/TForm3.h"
 #include "main_window/Unit1.h"
-#include "main_window/ButtonSets.h"
 #include "toolkit/TApplication.h"
 
 TForm1* Form1 = nullptr;

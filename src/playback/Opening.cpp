@@ -1,11 +1,11 @@
 // Opening media: the chooser flow, reopening a recent path, and the fallback sound.
 #include "errors/TForm5.h"
 #include "errors/TForm7.h"
+#include "main_window/ButtonSets.h"
 #include "main_window/TForm1.h"
 #include "main_window/TForm2.h"
 #include "main_window/Unit1.h"
 #include "media/EMCIDeviceError.h"
-#include "main_window/ButtonSets.h"
 #include "toolkit/TApplication.h"
 
 #include <QCoreApplication>

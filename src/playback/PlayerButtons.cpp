@@ -1,7 +1,7 @@
 // The player buttons: play and stop keep the bar's own actions; back, record and eject are
 // the program's own.
-#include "main_window/TForm1.h"
 #include "main_window/ButtonSets.h"
+#include "main_window/TForm1.h"
 
 void TForm1::mp(TObject*, TMPBtnType Button, bool& DoDefault)
 {

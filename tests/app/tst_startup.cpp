@@ -1,8 +1,8 @@
 // Start-up: the windows the program creates, the start-up tick, the splash and shut-down.
 #include "AppSession.h"
 
-#include "main_window/TForm3.h"
 #include "main_window/TForm1.h"
+#include "main_window/TForm3.h"
 #include "main_window/Unit1.h"
 #include "media/gst/GstSetup.h"
 #include "toolkit/TApplication.h"

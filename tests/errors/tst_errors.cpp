@@ -1,7 +1,7 @@
 // The error windows: the text the error window works out from the device's error text, and
 // the critical-error window that ends the program.
-#include "StartedSession.h"
 #include "MediaFixtures.h"
+#include "StartedSession.h"
 
 #include "errors/TForm5.h"
 #include "errors/TForm7.h"

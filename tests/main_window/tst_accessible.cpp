@@ -7,10 +7,10 @@
 #include <QAccessibleActionInterface>
 
 #include "about/TForm6.h"
-#include "main_window/TForm3.h"
 #include "errors/TForm5.h"
 #include "errors/TForm7.h"
 #include "main_window/TForm1.h"
+#include "main_window/TForm3.h"
 
 #include <QTest>
 

@@ -4,11 +4,11 @@
 
 #include "about/TForm6.h"
 #include "app/Project1.h"
-#include "main_window/TForm3.h"
 #include "errors/TForm5.h"
 #include "errors/TForm7.h"
 #include "main_window/TForm1.h"
 #include "main_window/TForm2.h"
+#include "main_window/TForm3.h"
 #include "main_window/TForm4.h"
 #include "main_window/Unit1.h"
 #include "media/TMediaPlayer.h"
