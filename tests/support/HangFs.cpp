@@ -101,7 +101,8 @@ bool exiting()
 }
 
 // Blocks while `blocks` holds for the file's rule; logs "blocked NAME" once if it did.
-template <typename Blocks> Rule waitWhile(const std::string& name, Blocks blocks)
+template <typename Blocks>
+Rule waitWhile(const std::string& name, Blocks blocks)
 {
     bool logged = false;
     Rule rule = ruleFor(name);
@@ -164,11 +165,11 @@ int shareRead(const char* path, char* buffer, size_t size, off_t offset, fuse_fi
 {
     const std::string name = nameOf(path);
     const auto reaches = [&](const Rule& rule) {
-        return !rule.mode.empty() && static_cast<long long>(offset) + static_cast<long long>(size) >
-                                         rule.offset;
+        return !rule.mode.empty() &&
+               static_cast<long long>(offset) + static_cast<long long>(size) > rule.offset;
     };
-    const Rule rule =
-        waitWhile(name, [&](const Rule& now) { return now.mode == "hang" && reaches(now); });
+    const Rule rule = waitWhile(
+        name, [&](const Rule& now) { return now.mode == "hang" && reaches(now); });
     if (rule.mode == "eio" && reaches(rule))
         return -EIO;
     const ssize_t got = ::pread(static_cast<int>(file->fh), buffer, size, offset);
