@@ -75,7 +75,7 @@ mount --rbind /dev "$root/dev"
 mount -t tmpfs tmpfs "$root/dev/shm"
 mount -t tmpfs tmpfs "$root/tmp"
 exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb CI="${CI:-}" \
-  GORBLE_TEST_SANITIZER="${GORBLE_TEST_SANITIZER:-}" \
+  GORBLE_TEST_SANITIZER="${GORBLE_TEST_SANITIZER:-}" GORBLE_TEST_CLANG="${GORBLE_TEST_CLANG:-}" \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
 INNER
 }

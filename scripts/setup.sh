@@ -37,8 +37,9 @@ test=(
   clang libclang-rt-dev
   # the formatting check and the static analysis
   clang-format clang-tidy
-  # a share that hangs or fails: a FUSE file system in Python, and fusermount3 (needs /dev/fuse)
-  python3-fusepy fuse3
+  # a share that hangs or fails: a FUSE file system of the tests' own on libfuse 3, and
+  # fusermount3 (needs /dev/fuse)
+  libfuse3-dev fuse3
 )
 root=(
   # a root of another Debian release for scripts/test-debian.sh and scripts/install-debian.sh

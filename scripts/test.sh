@@ -4,8 +4,9 @@
 # real X server and sound server, the installed tree and the Debian package run in the plain
 # build. It builds the player a third time with clang, for clang's warnings. Last, a short run
 # of each fuzzer.
-# GORBLE_TEST_SANITIZER=0 leaves the sanitizer build out (the second release's run does, to fit
-# the time that CI allows).
+# GORBLE_TEST_SANITIZER=0 leaves the sanitizer build out, GORBLE_TEST_CLANG=0 the clang build
+# (CI's runs of the other releases do, to fit the time that CI allows: the sanitizer build runs
+# on CI's own release, the clang build on the newest release's clang).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh run build test
@@ -19,7 +20,9 @@ jobs=$(nproc)
 bash scripts/lint.sh build
 # The whole program and its tests once more with the release's clang, whose warnings (failing
 # the build, as GCC's do) are not all GCC's; built only, its tests are the plain build's.
-bash scripts/build.sh build-clang -DCMAKE_CXX_COMPILER=clang++
+if [ "${GORBLE_TEST_CLANG:-1}" != 0 ]; then
+  bash scripts/build.sh build-clang -DCMAKE_CXX_COMPILER=clang++
+fi
 
 if [ "${GORBLE_TEST_SANITIZER:-1}" != 0 ]; then
   bash scripts/build.sh build-asan -DGORBLE_SANITIZE=ON

@@ -48,7 +48,8 @@ QStringList makeFiles(const QDir& dir)
     corpus::writeBytes(noise, QByteArray(4096, '\x5A'));
     const QString cut = dir.filePath(QStringLiteral("cut.mov"));
     QFile whole(dir.filePath(QStringLiteral("good.mov")));
-    whole.open(QIODevice::ReadOnly);
+    if (!whole.open(QIODevice::ReadOnly))
+        return {};
     corpus::writeBytes(cut, whole.read(whole.size() / 2));
     const QString empty = dir.filePath(QStringLiteral("empty.wav"));
     corpus::writeBytes(empty, {});

@@ -7,7 +7,8 @@
 # the time to the error window of an open whose reads hang, the window's answers to the
 # window manager's ping (gorble-wm-ping: GORBLE_WM_PING, else the one beside the first
 # player), Stop and close times, where playback stops at a failed read, the exit status.
-# Figures, never pass or fail. Needs /dev/fuse and python3-fusepy.
+# Figures, never pass or fail. Needs /dev/fuse and the build's gorble-hangfs beside the first
+# player.
 set -euo pipefail
 out=$1
 shift

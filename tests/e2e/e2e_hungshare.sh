@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # e2e_hungshare.sh <player executable> <gorble-wm-ping executable> <output folder>
 # The built player on a share that stops answering or fails: the tests' FUSE file system
-# (tests/media/hangfs.py) serves the files, and its rules, rewritten while the player runs,
-# make reads block or fail. Under Xvfb with openbox and a silent PulseAudio, it checks what a
+# (gorble-hangfs, beside the player) serves the files, and its rules, rewritten while the player
+# runs, make reads block or fail. Under Xvfb with openbox and a silent PulseAudio, it checks what a
 # user sees and what the window manager sees: the error window's time, whether the window
 # answers the window manager's ping (gorble-wm-ping), Stop and close times, and the exit
 # status. Every figure is printed, so the log is also the measurement. The bounds are the
 # program's own: an open gives up within 5 s of its command (5.5 s here), the window answers
 # within 0.5 s, the windows of a closed player are gone within 1 s.
-# Exit status 77 (skipped) without /dev/fuse, python3-fusepy or a share that mounts.
+# Exit status 77 (skipped) without /dev/fuse or a share that mounts.
 set -euo pipefail
 player=$1
 ping=$2
@@ -19,10 +19,8 @@ if [ ! -r /dev/fuse ] || [ ! -w /dev/fuse ]; then
   echo "skipped: no usable /dev/fuse"
   exit 77
 fi
-if ! /usr/bin/python3 -c "import fusepy" 2>/dev/null; then
-  echo "skipped: no python3-fusepy"
-  exit 77
-fi
+hangfs=${GORBLE_HANGFS:-$(dirname "$player")/gorble-hangfs}
+[ -x "$hangfs" ] || { echo "no gorble-hangfs at $hangfs (set GORBLE_HANGFS)" >&2; exit 1; }
 
 # shellcheck source=tests/e2e/e2e_lib.sh
 source "$here/e2e_lib.sh"

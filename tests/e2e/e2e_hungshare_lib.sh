@@ -57,8 +57,7 @@ finish() {
 start_share() {
   : >"$out/rules"
   : >"$out/fs.log"
-  /usr/bin/python3 "$here/../media/hangfs.py" "$out/source" "$out/mount" "$out/rules" \
-    "$out/fs.log" 2>"$out/fs.err" &
+  "$hangfs" "$out/source" "$out/mount" "$out/rules" "$out/fs.log" 2>"$out/fs.err" &
   pids+=($!)
   touch "$out/source/.up"
   for _ in $(seq 200); do

@@ -285,6 +285,24 @@ class TestWorkarounds : public QObject {
         return playsWrong(write("tempo.mid", midi::typeZeroSong()), midi::kSongMs);
     }
 
+    // A plain synthesiser that names a file of its own to load, where upstream's names none and
+    // searches the data folders (tests/formats/tst_nosoundfont shows what a user meets).
+    std::optional<bool> fixedSoundfont()
+    {
+        if (!hasFeature("fluiddec"))
+            return cannot("no MIDI synthesiser installed");
+        Element synth(gst_element_factory_make("fluiddec", nullptr));
+        if (!synth)
+            return cannot("the MIDI synthesiser could not be made");
+        gchar* soundfont = nullptr;
+        g_object_get(synth.get(), "soundfont", &soundfont, nullptr);
+        const bool named = soundfont != nullptr;
+        if (named)
+            qInfo("fluiddec's own soundfont: %s", soundfont);
+        g_free(soundfont);
+        return named;
+    }
+
     // The demuxer fails now and then in the moment the decoding bin hides its errors, the more
     // rarely the slower the machine, which is why the sanitizer build leaves this test out:
     // tries cuts of a movie's header until one stalls, 200 at most. With the odds that
@@ -343,6 +361,7 @@ private Q_SLOTS:
         case Workaround::MidiTempo: observed = midiTempo(); break;
         case Workaround::SilentDemuxer: observed = silentDemuxer(); break;
         case Workaround::AutoSinkProbing: observed = autoSinkProbing(); break;
+        case Workaround::FixedSoundfont: observed = fixedSoundfont(); break;
         }
         if (!observed)
             QSKIP(qPrintable(m_cannot));

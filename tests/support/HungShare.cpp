@@ -11,11 +11,17 @@
 
 namespace {
 
-const QString kPython = QStringLiteral("/usr/bin/python3");
-
-QString script()
+QString server()
 {
-    return QStringLiteral(GORBLE_HANGFS_SCRIPT);
+    return QStringLiteral(GORBLE_HANGFS);
+}
+
+// A rules or marker file the tests write; a failure here would show only as a share that never
+// comes up or never changes, so it is named at once.
+void writeOrWarn(QFileDevice& file)
+{
+    if (!file.open(QIODevice::WriteOnly))
+        qWarning("HungShare: cannot write %s", qPrintable(file.fileName()));
 }
 
 } // namespace
@@ -35,8 +41,8 @@ QString HungShare::unavailable()
 {
     if (!QFileInfo(QStringLiteral("/dev/fuse")).isReadable())
         return QStringLiteral("no usable /dev/fuse");
-    if (QProcess::execute(kPython, {QStringLiteral("-c"), QStringLiteral("import fusepy")}) != 0)
-        return QStringLiteral("no python3-fusepy");
+    if (!QFileInfo(server()).isExecutable())
+        return QStringLiteral("no gorble-hangfs at ") + server();
     HungShare probe;
     return probe.start() ? QString() : QStringLiteral("mounting a FUSE file system failed");
 }
@@ -46,13 +52,13 @@ bool HungShare::start()
     const QString root = m_dir.path();
     release();
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server.start(kPython,
-                   {script(), root + QStringLiteral("/source"), root + QStringLiteral("/mount"),
-                    root + QStringLiteral("/rules"), root + QStringLiteral("/log")});
-    QFile(sourcePath(QStringLiteral(".up"))).open(QIODevice::WriteOnly);
-    const QDeadlineTimer up(10000);
+    m_server.start(server(), {root + QStringLiteral("/source"), root + QStringLiteral("/mount"),
+                              root + QStringLiteral("/rules"), root + QStringLiteral("/log")});
+    QFile up(sourcePath(QStringLiteral(".up")));
+    writeOrWarn(up);
+    const QDeadlineTimer mounted(10000);
     while (!QFileInfo::exists(sharedPath(QStringLiteral(".up")))) {
-        if (up.hasExpired() || m_server.state() == QProcess::NotRunning)
+        if (mounted.hasExpired() || m_server.state() == QProcess::NotRunning)
             return false;
         QThread::msleep(20);
     }
@@ -72,7 +78,7 @@ QString HungShare::sharedPath(const QString& name) const
 void HungShare::setRule(const QString& name, const QString& mode, qint64 offset)
 {
     QSaveFile rules(m_dir.path() + QStringLiteral("/rules"));
-    rules.open(QIODevice::WriteOnly);
+    writeOrWarn(rules);
     rules.write(QStringLiteral("%1 %2 %3\n").arg(name, mode).arg(offset).toUtf8());
     rules.commit();
 }
@@ -80,7 +86,7 @@ void HungShare::setRule(const QString& name, const QString& mode, qint64 offset)
 void HungShare::release()
 {
     QSaveFile rules(m_dir.path() + QStringLiteral("/rules"));
-    rules.open(QIODevice::WriteOnly);
+    writeOrWarn(rules);
     rules.commit();
 }
 

@@ -1,4 +1,4 @@
-// A real FUSE file system for the tests (tests/media/hangfs.py): it serves the files of a
+// A real FUSE file system for the tests (gorble-hangfs, HangFs.cpp): it serves the files of a
 // folder and, by rules that the test changes while it runs, lets reads of a file block from an
 // offset on (until the rule goes) or fail with EIO, or lets every stat of it block. Its log
 // tells when a file was opened or asked for its attributes, when a read or a stat blocked and
@@ -18,7 +18,7 @@ public:
     HungShare(const HungShare&) = delete;
     HungShare& operator=(const HungShare&) = delete;
 
-    // Why FUSE cannot be used here (no /dev/fuse, no fusepy, mounting refused); empty if it can.
+    // Why FUSE cannot be used here (no /dev/fuse, no server, mounting refused); empty if it can.
     static QString unavailable();
 
     // Mounts the share; false when it did not come up.

@@ -4,8 +4,34 @@
 
 namespace {
 
+// Debian's fluiddec names one file as its soundfont by default and then never searches
+// XDG_DATA_DIRS (sounds/sf3, sounds/sf2, soundfonts) as upstream's does: with that one file
+// missing, a soundfont that is installed elsewhere is not found. Read from the property's
+// default, which needs the element's class only, not a synthesiser.
+bool fixedDefaultSoundfont()
+{
+    static const bool fixed = [] {
+        GstElementFactory* factory = gst_element_factory_find("fluiddec");
+        if (!factory)
+            return false;
+        GstPluginFeature* loaded = gst_plugin_feature_load(GST_PLUGIN_FEATURE(factory));
+        gst_object_unref(factory);
+        if (!loaded)
+            return false;
+        const GType type = gst_element_factory_get_element_type(GST_ELEMENT_FACTORY(loaded));
+        gst_object_unref(loaded);
+        auto* klass = static_cast<GObjectClass*>(g_type_class_ref(type));
+        GParamSpec* spec = g_object_class_find_property(klass, "soundfont");
+        const bool named = spec && G_IS_PARAM_SPEC_STRING(spec) &&
+                           G_PARAM_SPEC_STRING(spec)->default_value != nullptr;
+        g_type_class_unref(klass);
+        return named;
+    }();
+    return fixed;
+}
+
 // One line per fault; when a release is found to be right, its number goes in the last column.
-const std::array<WorkaroundInfo, 5> kTable{{
+const std::array<WorkaroundInfo, 6> kTable{{
     {Workaround::OddWavData,
      "odd-wav-data",
      "wavparse ends a WAV whose data chunk has an odd size before its first sample, "
@@ -34,6 +60,13 @@ const std::array<WorkaroundInfo, 5> kTable{{
      "sink opens",
      "1.22, 1.26",
      {0, 0}},
+    {Workaround::FixedSoundfont,
+     "fixed-soundfont",
+     "Debian's fluiddec looks only for /usr/share/sounds/sf3/default-GM.sf3, not in "
+     "XDG_DATA_DIRS, so a soundfont elsewhere is never found",
+     "Debian's builds from 1.26.6-2 on (1.28.8 in testing); not 1.22 or 1.26.2",
+     {0, 0},
+     fixedDefaultSoundfont},
 }};
 
 bool olderThan(GstRelease release)
@@ -48,7 +81,7 @@ bool olderThan(GstRelease release)
 
 } // namespace
 
-const std::array<WorkaroundInfo, 5>& GstWorkarounds::table()
+const std::array<WorkaroundInfo, 6>& GstWorkarounds::table()
 {
     return kTable;
 }
@@ -64,5 +97,6 @@ const WorkaroundInfo& GstWorkarounds::info(Workaround id)
 
 bool GstWorkarounds::needed(Workaround id)
 {
-    return olderThan(info(id).firstRight);
+    const WorkaroundInfo& row = info(id);
+    return row.inThisBuild ? row.inThisBuild() : olderThan(row.firstRight);
 }

@@ -1,6 +1,7 @@
 #include "media/gst/PipelineBuilder.h"
 
 #include "media/gst/BinWalk.h"
+#include "media/gst/GstWorkarounds.h"
 #include "media/gst/PlatformSinks.h"
 #include "media/gst/WavSource.h"
 
@@ -35,6 +36,14 @@ void feedSource(GstElement*, GstElement* source, gpointer data)
         return;
     const auto* feed = static_cast<const FileFeed*>(data);
     WavSource::attach(GST_APP_SRC(source), feed->file, {0, feed->size, 0, 0, 0});
+}
+
+// On the thread that plugs the decoder, before it starts: a synthesiser that would take its
+// build's one default file searches the data folders instead (see Workaround::FixedSoundfont).
+void searchSoundfont(GstElement*, GstElement* element, gpointer)
+{
+    if (g_str_equal(factoryName(element), "fluiddec"))
+        g_object_set(element, "soundfont", nullptr, nullptr);
 }
 
 void dropFeed(gpointer data, GClosure*)
@@ -140,6 +149,8 @@ GstRef<GstElement> PipelineBuilder::buildPlaybin(const QString& path, Built& bui
         return {};
     g_object_set(playbin.get(), "uri", uri.get(), "audio-sink", built.audioSink.get(), "video-sink",
                  videoSink, nullptr);
+    if (GstWorkarounds::needed(Workaround::FixedSoundfont))
+        g_signal_connect(playbin.get(), "element-setup", G_CALLBACK(searchSoundfont), nullptr);
     return playbin;
 }
 
