@@ -125,6 +125,10 @@ void TForm::holdIcon(bool held)
 void TForm::showEvent(QShowEvent* event)
 {
     applyIcon();
+    // A showing of the program's own (not the window system's, as when a minimised window
+    // comes back) puts the window in the window manager's hands once more.
+    if (!event->spontaneous())
+        m_onScreen = false;
     QWidget::showEvent(event);
 }
 
@@ -335,7 +339,13 @@ void TForm::keyPressEvent(QKeyEvent* event)
 void TForm::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    if (m_screenSnap && isVisible())
+    // Only a window on screen snaps. While the window manager takes a window on, the window
+    // system may tell of a place the window passes through: on X11 Qt reads the position back
+    // while the window has been put into a frame that is not placed yet, at the screen's
+    // top-left corner. Qt 6.4 and 6.8 keep that to themselves (it equals the position they
+    // last reported); Qt 6.11 passes it on as a move, since it differs from the position the
+    // window asked for. A snap on it would send the window to that corner for good.
+    if (m_screenSnap && isVisible() && m_onScreen)
         snapToScreenEdges();
 }
 
@@ -363,6 +373,7 @@ void TForm::snapToScreenEdges()
 void TForm::paintEvent(QPaintEvent*)
 {
     m_painted = true;
+    m_onScreen = true;
     QPainter(this).fillRect(rect(), tk::toQColor(m_color));
 }
 

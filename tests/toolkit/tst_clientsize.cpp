@@ -1,5 +1,6 @@
 // Window sizes: client-size setters keep the top-left corner; the first showing centres the
-// window at the size it has then, and later showings leave it where it is.
+// window at the size it has then, and later showings leave it where it is; a window that snaps
+// to the screen's edges sits on an edge it comes near, and its first showing stays centred.
 #include "toolkit/TApplication.h"
 #include "toolkit/TForm.h"
 
@@ -27,6 +28,11 @@ void showAndWait(TForm* form)
     form->Show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
 }
+
+// How long a window manager takes at most to answer a showing and the moves asked of it.
+constexpr int kWindowManagerAnswersMs = 300;
+// Windows shown one after another to meet the window manager at different moments.
+constexpr int kShowingRounds = 10;
 } // namespace
 
 class TestClientSize : public QObject {
@@ -143,6 +149,77 @@ private Q_SLOTS:
         showAndWait(m_form);
         QCOMPARE(m_form->pos(), corner);
         QVERIFY(doubledOffCentre(m_form) != QPoint(0, 0));
+    }
+
+    // Moved within SnapBuffer pixels of an edge of the work area (or past it), a window that
+    // snaps sits on that edge; farther off it stays where it was put.
+    void snapsToTheNearEdge_data()
+    {
+        QTest::addColumn<Qt::Edge>("edge");
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<bool>("snaps");
+        QTest::newRow("left, 5 off") << Qt::LeftEdge << 5 << true;
+        QTest::newRow("left, 5 past") << Qt::LeftEdge << -5 << true;
+        QTest::newRow("right, 10 off") << Qt::RightEdge << 10 << true;
+        QTest::newRow("top, 3 off") << Qt::TopEdge << 3 << true;
+        QTest::newRow("bottom, 7 off") << Qt::BottomEdge << 7 << true;
+        QTest::newRow("left, 11 off stays") << Qt::LeftEdge << 11 << false;
+        QTest::newRow("bottom, 40 off stays") << Qt::BottomEdge << 40 << false;
+    }
+    void snapsToTheNearEdge()
+    {
+        QFETCH(Qt::Edge, edge);
+        QFETCH(int, gap);
+        QFETCH(bool, snaps);
+        m_form->setProperty("ScreenSnap", true);
+        m_form->setProperty("SnapBuffer", 10);
+        showAndWait(m_form);
+        QTRY_VERIFY(m_form->Painted());
+        const QRect area = m_form->screen()->availableGeometry();
+        const QSize outer = m_form->frameGeometry().size();
+        const auto placed = [&](int edgeGap) {
+            QPoint corner(area.x() + (area.width() - outer.width()) / 2,
+                          area.y() + (area.height() - outer.height()) / 2);
+            if (edge == Qt::LeftEdge)
+                corner.setX(area.left() + edgeGap);
+            else if (edge == Qt::RightEdge)
+                corner.setX(area.right() + 1 - outer.width() - edgeGap);
+            else if (edge == Qt::TopEdge)
+                corner.setY(area.top() + edgeGap);
+            else
+                corner.setY(area.bottom() + 1 - outer.height() - edgeGap);
+            return corner;
+        };
+        m_form->move(placed(gap));
+        QTRY_COMPARE(m_form->frameGeometry().topLeft(), placed(snaps ? 0 : gap));
+    }
+
+    // The first showing's centring stands for a window that snaps to the screen's edges: what
+    // the window system tells of the window while the window manager takes it on is no move
+    // to snap on. The window manager's moments vary from showing to showing, so several
+    // windows are shown in turn.
+    void snappingWindowStaysWhereItsFirstShowingCentredIt()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("the window manager of an X11 desktop takes the window on");
+        for (int round = 0; round < kShowingRounds; ++round) {
+            TSizeForm* form = nullptr;
+            m_app->CreateForm(form);
+            form->setProperty("ScreenSnap", true);
+            showAndWait(form);
+            QTRY_VERIFY(form->Painted());
+            QTest::qWait(kWindowManagerAnswersMs);
+            const QPoint off = doubledOffCentre(form);
+            QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1,
+                     qPrintable(QStringLiteral("showing %1: frame at (%2, %3), off centre by "
+                                               "(%4, %5)/2")
+                                    .arg(round + 1)
+                                    .arg(form->frameGeometry().x())
+                                    .arg(form->frameGeometry().y())
+                                    .arg(off.x())
+                                    .arg(off.y())));
+            form->Hide();
+        }
     }
 
 private:
