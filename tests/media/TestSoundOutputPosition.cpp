@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 constexpr int kToneMs = 4000;
 } // namespace
@@ -38,7 +40,8 @@ private Q_SLOTS:
         const QString clientConf = m_dir.filePath(QStringLiteral("client.conf"));
         QVERIFY(fixtures::writeBytes(clientConf, "autospawn = no\n"));
         qputenv("PULSE_CLIENTCONFIG", clientConf.toLocal8Bit());
-        m_sound = std::make_unique<PrivateSoundServer>(runtimeDir() + QStringLiteral("/pulse/native"));
+        m_sound = std::make_unique<PrivateSoundServer>(runtimeDir() +
+                                                       QStringLiteral("/pulse/native"));
         if (!m_sound->start())
             QSKIP("could not start a PulseAudio server here");
     }

@@ -54,16 +54,14 @@ void TestAccessible::windowsAreNamed_data()
     const QString none;
     QTest::newRow("tool window never shown")
         << false << int(TForm::bsToolWindow) << "Error!" << none << Seen::Never << "Error!";
-    QTest::newRow("dialog never shown")
-        << false << int(TForm::bsDialog) << "Critical Error" << none << Seen::Never
-        << "Critical Error";
+    QTest::newRow("dialog never shown") << false << int(TForm::bsDialog) << "Critical Error" << none
+                                        << Seen::Never << "Critical Error";
     QTest::newRow("main window never shown")
         << true << int(TForm::bsSingle) << "Player" << none << Seen::Never << "Player";
     QTest::newRow("tool window shown")
         << false << int(TForm::bsToolWindow) << "Error!" << none << Seen::Shown << "Error!";
-    QTest::newRow("tool window shown then hidden")
-        << false << int(TForm::bsToolWindow) << "Error!" << none << Seen::ShownThenHidden
-        << "Error!";
+    QTest::newRow("tool window shown then hidden") << false << int(TForm::bsToolWindow) << "Error!"
+                                                   << none << Seen::ShownThenHidden << "Error!";
     QTest::newRow("borderless, no caption, never shown")
         << false << int(TForm::bsNone) << none << none << Seen::Never << "Gorble Title";
     QTest::newRow("borderless, no caption, shown")
@@ -72,8 +70,8 @@ void TestAccessible::windowsAreNamed_data()
         << true << int(TForm::bsSingle) << "Player" << none << Seen::Minimized << "Gorble Title";
     QTest::newRow("minimized other window: no taskbar text, its caption")
         << false << int(TForm::bsSingle) << "Error!" << none << Seen::Minimized << "Error!";
-    QTest::newRow("accessible name set on purpose")
-        << false << int(TForm::bsToolWindow) << "Error!" << "Spoken" << Seen::Never << "Spoken";
+    QTest::newRow("accessible name set on purpose") << false << int(TForm::bsToolWindow) << "Error!"
+                                                    << "Spoken" << Seen::Never << "Spoken";
 }
 
 void TestAccessible::windowsAreNamed()
@@ -90,8 +88,7 @@ void TestAccessible::windowsAreNamed()
     form->setCaption(caption);
     form->setAccessibleName(accessibleName);
     switch (seen) {
-    case Seen::Never:
-        break;
+    case Seen::Never: break;
     case Seen::Shown:
     case Seen::ShownThenHidden:
         form->Show();
