@@ -21,11 +21,21 @@ public:
     {
     }
 
+    // Named as Qt 6.4 and 6.8 name a window, from the widget itself: its icon text (the main
+    // window's taskbar text) while minimized, else its caption. Qt 6.11 asks the platform
+    // window for its title instead (QPlatformWindow::windowTitle, which 6.8 lacks), which
+    // leaves a window that has not been shown yet, such as the error window until its first
+    // error, without a name; the widget's own texts name it the same on every release.
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name && widget()->windowTitle().isEmpty() && Application)
-            return Application->Title();
-        return QAccessibleWidget::text(t);
+        if (t != QAccessible::Name || !widget()->accessibleName().isEmpty())
+            return QAccessibleWidget::text(t);
+        const QWidget* form = widget();
+        if (form->isMinimized() && !form->windowIconText().isEmpty())
+            return form->windowIconText();
+        if (!form->windowTitle().isEmpty())
+            return form->windowTitle();
+        return Application ? Application->Title() : QString();
     }
 };
 

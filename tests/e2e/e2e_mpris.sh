@@ -71,6 +71,20 @@ status_is() {
   fail "playerctl status is '$s', not $1"
 }
 
+# Waits until playerctl's position (seconds) is past the given one. A new stream on the silent
+# sound server (a null sink) reads 0 until the server has begun to play it, a second or more
+# after it starts, longer on a busy machine; a pause before then halts the player at the start,
+# which MPRIS rightly calls Stopped.
+position_passes() {
+  local p
+  for _ in $(seq 100); do
+    p=$(playerctl -p gorble position 2>/dev/null || echo 0)
+    awk -v p="$p" -v w="$1" 'BEGIN { exit !(p > w) }' && return
+    sleep 0.1
+  done
+  fail "position stays at $p, not past $1"
+}
+
 # The player's stream on the sound server: "no" while it plays, "yes" while it is held.
 stream_corked() {
   for _ in $(seq 200); do
@@ -142,6 +156,7 @@ for line in "interface org.mpris.MediaPlayer2 {" "interface org.mpris.MediaPlaye
 done
 
 step "pause, play, stop, previous"
+position_passes 0.2 # under way: a pause keeps the position part-way
 playerctl -p gorble pause
 status_is Paused
 stream_corked yes
