@@ -93,4 +93,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestSoundOutputPosition)
-#include "TestSoundOutputPosition.moc"
+#include "tst_soundoutputposition.moc"
