@@ -340,11 +340,12 @@ void TForm::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     // Only a window on screen snaps. While the window manager takes a window on, the window
-    // system may tell of a place the window passes through: on X11 Qt reads the position back
-    // while the window has been put into a frame that is not placed yet, at the screen's
-    // top-left corner. Qt 6.4 and 6.8 keep that to themselves (it equals the position they
-    // last reported); Qt 6.11 passes it on as a move, since it differs from the position the
-    // window asked for. A snap on it would send the window to that corner for good.
+    // system may tell of a place the window merely passes through: on X11 Qt reads the
+    // position back when the window has been put into a frame that is not placed yet (openbox
+    // has it at the screen's top-left corner then). Qt 6.4 and 6.8 keep that to themselves, as
+    // it equals the position they last reported; Qt 6.11 (seen in 6.11.2) passes it on as a
+    // move, since it now also differs from the position the window asked for. A snap on it
+    // would send the window to that corner for good.
     if (m_screenSnap && isVisible() && m_onScreen)
         snapToScreenEdges();
 }

@@ -126,7 +126,7 @@ private:
     int m_snapBuffer = 10;
     bool m_active = false;
     bool m_painted = false;
-    bool m_onScreen = false; // painted since the program's latest showing of it
+    bool m_onScreen = false;   // painted since the program's latest showing of it
     bool m_frameKnown = false; // the window manager told the frame before the first showing
     TColor m_color = tk::clBtnFace;
     QString m_icon;
