@@ -4,7 +4,7 @@
 #include "AppSession.h"
 
 #include "errors/TForm5.h"
-#include "media/device/MciErrors.h"
+#include "media/base/MciResults.h"
 
 #include <QImage>
 #include <QTest>
@@ -35,14 +35,13 @@ QStringList everyText()
         "The file has probably been infected with a virus... Maybe you should find... the cure.",
         "I have a problem, Morpheus. And it came when I tried to open your file... It seems that "
         "the file no longer exists.",
-        // The device's texts that name what is missing.
-        "No General MIDI soundfont could be loaded, so MIDI music cannot be played: a .sf2 file "
-        "in /usr/share/sounds/sf2 is needed.",
-        "A decoder needed to play this file is not installed: MPEG-4 AAC decoder.",
         "No MCI device open",
+        // The device's texts that name what is missing.
+        MciResults::of(Failure::NoSoundfont).text,
+        MciResults::of(Failure::MissingDecoder, QStringLiteral("MPEG-4 AAC decoder")).text,
     };
     for (int code = 0; code < 1024; ++code) {
-        const QString text = MciErrors::text(code);
+        const QString text = MciResults::text(code);
         if (!texts.contains(text))
             texts << text;
     }

@@ -7,7 +7,7 @@
 #include "media/bytes/MediaProbe.h"
 #include "media/bytes/MpegAudioLength.h"
 #include "media/bytes/WavHeader.h"
-#include "media/device/MciErrors.h"
+#include "media/base/MciResults.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -193,7 +193,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("told"));
         QVERIFY(fixtures::writeBytes(path, bytes));
         const MediaProbe::Result untold = MediaProbe::probe(path, ProbeFacts{});
-        QCOMPARE(untold.outcome, MediaProbe::Outcome::Planned);
+        QCOMPARE(untold.failure, Failure::None);
         QCOMPARE(int(untold.plan.chain), int(MediaPlan::Chain::Playbin));
         QCOMPARE(untold.plan.lengthMs, lengthMs);
         ProbeFacts facts;
@@ -206,7 +206,7 @@ private Q_SLOTS:
     }
 
     // Only a codec that GStreamer does not take as it is asks for a decoder; the one that none
-    // takes is refused with its name, as code 259 and its text.
+    // takes is refused with its name, as a missing decoder and its text.
     void probeAsksForADecoderOnlyWhereOneIsNeeded()
     {
         QStringList asked;
@@ -218,16 +218,16 @@ private Q_SLOTS:
         const QString pcm = m_dir.filePath(QStringLiteral("pcm.wav"));
         QVERIFY(fixtures::writeBytes(
             pcm, riff(fmt(1, 2, 44100, 16, 4) + chunk("data", QByteArray(176400, 0)))));
-        QCOMPARE(MediaProbe::probe(pcm, facts).outcome, MediaProbe::Outcome::Planned);
+        QCOMPARE(MediaProbe::probe(pcm, facts).failure, Failure::None);
         QVERIFY(asked.isEmpty());
         const QString adpcm = m_dir.filePath(QStringLiteral("adpcm.wav"));
         QVERIFY(fixtures::writeBytes(
             adpcm, riff(fmt(0x11, 2, 11025, 4, 512) + chunk("data", QByteArray(2048, 0)))));
         const MediaProbe::Result refused = MediaProbe::probe(adpcm, facts);
         QCOMPARE(asked, QStringList{QStringLiteral("11")});
-        QCOMPARE(refused.outcome, MediaProbe::Outcome::MissingDecoder);
-        const MciErrors::Result result = MciErrors::fromProbe(refused.outcome, refused.codec);
-        QCOMPARE(int(result.code), 259);
+        QCOMPARE(refused.failure, Failure::MissingDecoder);
+        const MciResult result = MciResults::of(refused.failure, refused.codec);
+        QCOMPARE(result.code, MciCode::MissingDecoder);
         QCOMPARE(result.text, QStringLiteral("A decoder needed to play this file is not "
                                              "installed: IMA ADPCM (WAV codec 0x0011)."));
     }

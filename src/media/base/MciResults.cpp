@@ -1,61 +1,66 @@
-#include "media/device/MciErrors.h"
+#include "media/base/MciResults.h"
 
 #include <array>
 
 namespace {
 
-struct CodeText {
+struct Row {
+    Failure failure;
     MciCode code;
     const char* text;
 };
 
-constexpr std::array kTexts{
-    CodeText{MciCode::Ok, "The specified command was carried out."},
-    CodeText{MciCode::InitFailed, "A problem occurred in initializing MCI."},
-    CodeText{MciCode::UnknownFormat, "The file is not in a format that this player can play."},
-    CodeText{MciCode::MissingDecoder, "A decoder needed to play this file is not installed."},
-    CodeText{MciCode::AccessDenied, "The file cannot be opened: access to it is denied."},
-    CodeText{MciCode::IsFolder, "The specified name is a folder, not a media file."},
-    CodeText{MciCode::EmptyFile, "The file is empty: there is nothing to play."},
-    CodeText{MciCode::NotRegularFile, "The specified name is not an ordinary file."},
-    CodeText{MciCode::OpenTimedOut, "The file took too long to open, so it was given up."},
-    CodeText{MciCode::Damaged, "The file is damaged and cannot be played."},
-    CodeText{MciCode::ReadFailed, "The file could not be read."},
-    CodeText{MciCode::DeviceFailed, "The media device failed to carry out the command."},
-    CodeText{MciCode::Unsupported, "The device does not support this command."},
-    CodeText{MciCode::FileNotFound,
-             "Cannot find the specified file.  Make sure the path and filename are correct."},
+// A code's own text is that of its first row; a later row with the same code is another
+// failure with words of its own, or (no text) with the code's own words.
+constexpr std::array kTable{
+    Row{Failure::None, MciCode::Ok, "The specified command was carried out."},
+    Row{Failure::NoAudioOutput, MciCode::InitFailed, "A problem occurred in initializing MCI."},
+    Row{Failure::CannotBuild, MciCode::InitFailed, nullptr},
+    Row{Failure::UnknownFormat, MciCode::UnknownFormat,
+        "The file is not in a format that this player can play."},
+    Row{Failure::MissingDecoder, MciCode::MissingDecoder,
+        "A decoder needed to play this file is not installed."},
+    Row{Failure::NoSoundfont, MciCode::MissingDecoder,
+        "No General MIDI soundfont could be loaded, so MIDI music cannot be played: a .sf2 "
+        "file in /usr/share/sounds/sf2 is needed."},
+    Row{Failure::AccessDenied, MciCode::AccessDenied,
+        "The file cannot be opened: access to it is denied."},
+    Row{Failure::Folder, MciCode::IsFolder, "The specified name is a folder, not a media file."},
+    Row{Failure::Empty, MciCode::EmptyFile, "The file is empty: there is nothing to play."},
+    Row{Failure::NotRegularFile, MciCode::NotRegularFile,
+        "The specified name is not an ordinary file."},
+    Row{Failure::TimedOut, MciCode::OpenTimedOut,
+        "The file took too long to open, so it was given up."},
+    Row{Failure::Damaged, MciCode::Damaged, "The file is damaged and cannot be played."},
+    Row{Failure::ReadFailed, MciCode::ReadFailed, "The file could not be read."},
+    Row{Failure::DeviceFailed, MciCode::DeviceFailed,
+        "The media device failed to carry out the command."},
+    Row{Failure::Unsupported, MciCode::Unsupported, "The device does not support this command."},
+    Row{Failure::Missing, MciCode::FileNotFound,
+        "Cannot find the specified file.  Make sure the path and filename are correct."},
 };
 
 } // namespace
 
-QString MciErrors::text(int code)
+MciResult MciResults::of(Failure failure, const QString& detail)
 {
-    for (const CodeText& entry : kTexts) {
-        if (static_cast<int>(entry.code) == code)
-            return QString::fromLatin1(entry.text);
+    for (const Row& row : kTable) {
+        if (row.failure != failure)
+            continue;
+        QString text = row.text ? QString::fromLatin1(row.text) : MciResults::text(int(row.code));
+        // "... is not installed: MPEG-4 AAC decoder."
+        if (failure == Failure::MissingDecoder && !detail.isEmpty())
+            text = text.chopped(1) + QStringLiteral(": ") + detail + QLatin1Char('.');
+        return {row.code, text};
+    }
+    return {MciCode::DeviceFailed, text(int(MciCode::DeviceFailed))}; // every failure has a row
+}
+
+QString MciResults::text(int code)
+{
+    for (const Row& row : kTable) {
+        if (static_cast<int>(row.code) == code)
+            return QString::fromLatin1(row.text);
     }
     return QStringLiteral("Unknown error code");
-}
-
-QString MciErrors::missingDecoderText(const QString& what)
-{
-    return text(int(MciCode::MissingDecoder)).chopped(1) + QStringLiteral(": ") + what +
-           QLatin1Char('.');
-}
-
-MciErrors::Result MciErrors::fromProbe(MediaProbe::Outcome outcome, const QString& codec)
-{
-    using Outcome = MediaProbe::Outcome;
-    switch (outcome) {
-    case Outcome::Planned: return {MciCode::Ok, {}};
-    case Outcome::Missing: return {MciCode::FileNotFound, {}};
-    case Outcome::Folder: return {MciCode::IsFolder, {}};
-    case Outcome::NotRegularFile: return {MciCode::NotRegularFile, {}};
-    case Outcome::AccessDenied: return {MciCode::AccessDenied, {}};
-    case Outcome::ReadFailed: return {MciCode::ReadFailed, {}};
-    case Outcome::Empty: return {MciCode::EmptyFile, {}};
-    case Outcome::MissingDecoder: return {MciCode::MissingDecoder, missingDecoderText(codec)};
-    }
-    return {MciCode::DeviceFailed, {}}; // unreachable: every outcome has its case
 }

@@ -1,12 +1,10 @@
-// The device's result codes and their texts, and the one place where the probe's outcome
-// becomes a result code (GStreamer's errors become codes in GstErrors). Three of the texts are
-// compared by the program and must stay word for word.
+// The device's result codes and their texts, in one table, and the one way into them: a room
+// that finds something wrong names what it found (a Failure), and MciResults::of gives the
+// code and the text the bar reports for it. No other file knows a code's number or its text.
+// Three of the texts are compared by the program and must stay word for word.
 #pragma once
 
-#include "media/bytes/MediaProbe.h"
-
 #include <QString>
-#include <QtGlobal>
 
 enum class MciCode : int {
     Ok = 0,
@@ -25,18 +23,36 @@ enum class MciCode : int {
     FileNotFound = 275,
 };
 
-class MciErrors {
+// What went wrong, in the words of whoever found it: the probe (the file by its name and its
+// first read), the pipeline's bus, or the device's own waits.
+enum class Failure {
+    None,
+    Missing,        // no such file (or no name at all)
+    Folder,         // the name is a folder
+    NotRegularFile, // a FIFO, a device or a socket: opening it could block
+    AccessDenied,   // the file may not be read
+    ReadFailed,     // opening or reading the file failed otherwise
+    Empty,          // nothing to play
+    UnknownFormat,  // nothing recognises the file's data
+    MissingDecoder, // no installed decoder takes the file's data (the detail names it)
+    NoSoundfont,    // the MIDI synthesiser is there but has no soundfont to play with
+    Damaged,        // the file's data is broken
+    NoAudioOutput,  // no sound output could be set up for a file that has sound
+    CannotBuild,    // an element of the pipeline could not be made (a plug-in is missing)
+    TimedOut,       // the file took longer to open than its bound
+    DeviceFailed,   // the pipeline could not carry out the command
+    Unsupported,    // the command makes no sense for the open file
+};
+
+struct MciResult {
+    MciCode code = MciCode::Ok;
+    QString text;
+};
+
+class MciResults {
 public:
-    struct Result {
-        MciCode code = MciCode::Ok;
-        QString text; // empty: the code's own text
-    };
-
-    // The text for a code; "Unknown error code" for a code that has none.
+    // The code and text for a failure; detail names what a missing decoder would be.
+    static MciResult of(Failure failure, const QString& detail = {});
+    // A code's own text; "Unknown error code" for a code that has none.
     static QString text(int code);
-
-    // Code 259's text naming what is missing (a decoder, a codec and its number).
-    static QString missingDecoderText(const QString& what);
-    // The code and text of a probe's outcome; codec names what a missing decoder would take.
-    static Result fromProbe(MediaProbe::Outcome outcome, const QString& codec);
 };

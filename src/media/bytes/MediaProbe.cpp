@@ -41,34 +41,34 @@ bool MediaProbe::isRawFile(const QString& path)
 }
 
 // By the name alone, before anything opens it: a FIFO or a device would block the open.
-MediaProbe::Outcome MediaProbe::checkPath(const QString& path)
+Failure MediaProbe::checkPath(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
-        return Outcome::Missing;
+        return Failure::Missing;
     if (info.isDir())
-        return Outcome::Folder;
+        return Failure::Folder;
     if (!info.isFile())
-        return Outcome::NotRegularFile;
-    return Outcome::Planned;
+        return Failure::NotRegularFile;
+    return Failure::None;
 }
 
 MediaProbe::Result MediaProbe::probe(const QString& path, const ProbeFacts& facts)
 {
     Result result;
-    result.outcome = checkPath(path);
-    if (result.outcome != Outcome::Planned)
+    result.failure = checkPath(path);
+    if (result.failure != Failure::None)
         return result;
     FileDescriptor opened = FileDescriptor::openForReading(path);
     if (!opened.isValid()) {
-        result.outcome = errno == EACCES || errno == EPERM ? Outcome::AccessDenied
-                                                           : Outcome::ReadFailed;
+        result.failure = errno == EACCES || errno == EPERM ? Failure::AccessDenied
+                                                           : Failure::ReadFailed;
         return result;
     }
     auto file = std::make_shared<FileDescriptor>(std::move(opened));
     const qint64 size = QFileInfo(path).size();
     if (size == 0) {
-        result.outcome = Outcome::Empty;
+        result.failure = Failure::Empty;
         return result;
     }
     MediaPlan& plan = result.plan;
@@ -121,7 +121,7 @@ bool MediaProbe::planWav(const QByteArray& head, qint64 size, const ProbeFacts& 
     if (WavChain::needsDecoder(*header) && facts.undecodableCodec) {
         QString codec = facts.undecodableCodec(int(header->formatTag));
         if (!codec.isEmpty()) {
-            result.outcome = Outcome::MissingDecoder;
+            result.failure = Failure::MissingDecoder;
             result.codec = std::move(codec);
             return true;
         }

@@ -2,7 +2,7 @@
 
 #include "media/gst/BinWalk.h"
 #include "media/gst/PlatformSinks.h"
-#include "media/gst/WavSource.h"
+#include "media/gst/FileFeed.h"
 
 #include <QFile>
 #include <QTemporaryFile>
@@ -23,7 +23,7 @@ const char* factoryName(GstElement* element)
 
 // playbin reads the file through the probe's open descriptor: its own file source would open
 // the file again for each query that comes before it starts, three opens a preroll.
-struct FileFeed {
+struct WholeFile {
     std::shared_ptr<const FileDescriptor> file;
     std::uint64_t size = 0;
 };
@@ -33,13 +33,13 @@ void feedSource(GstElement*, GstElement* source, gpointer data)
 {
     if (!GST_IS_APP_SRC(source))
         return;
-    const auto* feed = static_cast<const FileFeed*>(data);
-    WavSource::attach(GST_APP_SRC(source), feed->file, {0, feed->size, 0, 0, 0});
+    const auto* feed = static_cast<const WholeFile*>(data);
+    FileFeed::attach(GST_APP_SRC(source), feed->file, {0, feed->size, 0, 0, 0});
 }
 
 void dropFeed(gpointer data, GClosure*)
 {
-    delete static_cast<FileFeed*>(data);
+    delete static_cast<WholeFile*>(data);
 }
 
 GstRef<GstElement> make(const char* factory)
@@ -147,7 +147,7 @@ void PipelineBuilder::readThroughProbe(GstElement* playbin, const MediaPlan& pla
 {
     g_object_set(playbin, "uri", "appsrc://", nullptr);
     g_signal_connect_data(playbin, "source-setup", G_CALLBACK(feedSource),
-                          new FileFeed{plan.file, plan.fileSize}, dropFeed, GConnectFlags(0));
+                          new WholeFile{plan.file, plan.fileSize}, dropFeed, GConnectFlags(0));
 }
 
 GstRef<GstElement> PipelineBuilder::buildOwnChain(const MediaPlan& plan, GstElement* audioSink)
@@ -181,7 +181,7 @@ GstRef<GstElement> PipelineBuilder::buildSamples(const MediaPlan& plan, GstEleme
     GstRef<GstElement> pipeline = linkChain(
         {source.get(), parse.get(), decode.get(), convert.get(), resample.get(), audioSink});
     if (pipeline)
-        WavSource::attach(GST_APP_SRC(source.get()), plan.file,
+        FileFeed::attach(GST_APP_SRC(source.get()), plan.file,
                           {samples.offset, samples.size, 0, 0, samples.rate});
     return pipeline;
 }
@@ -205,7 +205,7 @@ GstRef<GstElement> PipelineBuilder::buildBlocks(const MediaPlan& plan, GstElemen
     GstRef<GstElement> pipeline = linkChain(
         {source.get(), decode.get(), convert.get(), resample.get(), audioSink});
     if (pipeline)
-        WavSource::attach(
+        FileFeed::attach(
             GST_APP_SRC(source.get()), plan.file,
             {blocks.offset, blocks.size, blocks.blockAlign, blocks.samplesPerBlock, blocks.rate});
     return pipeline;

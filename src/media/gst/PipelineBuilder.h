@@ -4,7 +4,7 @@
 #pragma once
 
 #include "media/bytes/MediaPlan.h"
-#include "media/device/MciOptions.h"
+#include "media/base/MciOptions.h"
 #include "media/gst/GstRef.h"
 
 #include <QDeadlineTimer>
