@@ -4,8 +4,9 @@
 
 namespace {
 
-// One line per fault; when a release is found to be right, its number goes in the last column.
-const std::array<WorkaroundInfo, 5> kTable{{
+// One line per fault; when a release is found to be right, its number goes in the column after
+// the releases where the fault was seen.
+const std::array<WorkaroundInfo, kWorkarounds> kTable{{
     {Workaround::OddWavData,
      "odd-wav-data",
      "wavparse ends a WAV whose data chunk has an odd size before its first sample, "
@@ -22,6 +23,13 @@ const std::array<WorkaroundInfo, 5> kTable{{
      "midiparse times every event of a song by the tempo in force last",
      "1.22",
      {1, 26}},
+    {Workaround::MidiLength,
+     "midi-length",
+     "midiparse knows no duration for a song one of whose tracks ends at its first tick (a "
+     "conductor track that holds only the tempo); from 1.24.13 and 1.26.2 on",
+     "1.26",
+     {0, 0},
+     {1, 24, 13}},
     {Workaround::SilentDemuxer,
      "silent-demuxer",
      "decodebin drops the error of a demuxer that fails while it is brought up, so a cut "
@@ -36,19 +44,22 @@ const std::array<WorkaroundInfo, 5> kTable{{
      {0, 0}},
 }};
 
-bool olderThan(GstRelease release)
+bool known(GstRelease release)
 {
-    if (release.major == 0 && release.minor == 0)
-        return true;
+    return release.major != 0 || release.minor != 0;
+}
+
+bool runningOlderThan(GstRelease release)
+{
     guint major = 0, minor = 0, micro = 0, nano = 0;
     gst_version(&major, &minor, &micro, &nano);
-    return int(major) < release.major ||
-           (int(major) == release.major && int(minor) < release.minor);
+    const std::array running{int(major), int(minor), int(micro)};
+    return running < std::array{release.major, release.minor, release.micro};
 }
 
 } // namespace
 
-const std::array<WorkaroundInfo, 5>& GstWorkarounds::table()
+const std::array<WorkaroundInfo, kWorkarounds>& GstWorkarounds::table()
 {
     return kTable;
 }
@@ -64,5 +75,8 @@ const WorkaroundInfo& GstWorkarounds::info(Workaround id)
 
 bool GstWorkarounds::needed(Workaround id)
 {
-    return olderThan(info(id).firstRight);
+    const WorkaroundInfo& row = info(id);
+    if (known(row.firstWrong) && runningOlderThan(row.firstWrong))
+        return false;
+    return !known(row.firstRight) || runningOlderThan(row.firstRight);
 }
