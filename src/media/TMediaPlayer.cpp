@@ -418,7 +418,7 @@ void TMediaPlayer::autoEnable()
         setEnabledButtons(kAutoClosed);
     else
         setEnabledButtons(m_device->peekMode() == MciDevice::Mode::Playing ? kAutoPlaying
-                                                                        : kAutoStopped);
+                                                                           : kAutoStopped);
 }
 
 // Says what changed since the last time it spoke; a command that changed nothing says nothing.

@@ -4,10 +4,10 @@
 // GStreamer (so both sides of every fault are planned on any release).
 #include "MediaFixtures.h"
 #include "MidiSongs.h"
+#include "media/base/MciResults.h"
 #include "media/bytes/MediaProbe.h"
 #include "media/bytes/MpegAudioLength.h"
 #include "media/bytes/WavHeader.h"
-#include "media/base/MciResults.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -117,8 +117,9 @@ std::optional<qint64> prerolledDuration(const QString& path)
     const bool prerolled = gst_element_get_state(playbin.get(), nullptr, nullptr, kRunBound) ==
                            GST_STATE_CHANGE_SUCCESS;
     gint64 duration = -1;
-    const bool known = prerolled && gst_element_query_duration(playbin.get(), GST_FORMAT_TIME,
-                                                               &duration) && duration > 0;
+    const bool known = prerolled &&
+                       gst_element_query_duration(playbin.get(), GST_FORMAT_TIME, &duration) &&
+                       duration > 0;
     gst_element_set_state(playbin.get(), GST_STATE_NULL);
     if (!known)
         return std::nullopt;
@@ -313,8 +314,8 @@ class TestWorkarounds : public QObject {
     {
         if (!hasFeature("fluiddec"))
             return cannot("no MIDI synthesiser installed");
-        const std::optional<qint64> ms =
-            prerolledDuration(write("conductor.mid", midi::typeOneSong(false)));
+        const std::optional<qint64> ms = prerolledDuration(
+            write("conductor.mid", midi::typeOneSong(false)));
         qInfo("GStreamer's length: %lld ms of %d ms", ms.value_or(-1), midi::kSteadySongMs);
         return !ms || off(*ms, midi::kSteadySongMs);
     }

@@ -8,9 +8,9 @@
 // as a Failure, which the device turns into its result code and text.
 #pragma once
 
+#include "media/base/MciResults.h"
 #include "media/bytes/MediaPlan.h"
 #include "media/bytes/ProbeFacts.h"
-#include "media/base/MciResults.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,7 +19,7 @@ class MediaProbe {
 public:
     struct Result {
         Failure failure = Failure::None; // None: the plan is made, the file may play
-        QString codec; // MissingDecoder: the codec's name and number
+        QString codec;                   // MissingDecoder: the codec's name and number
         MediaPlan plan;
     };
 

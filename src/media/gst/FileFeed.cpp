@@ -12,7 +12,7 @@ constexpr const char* kReadFailedName = "gorble-read-failed";
 } // namespace
 
 void FileFeed::attach(GstAppSrc* appsrc, std::shared_ptr<const FileDescriptor> file,
-                       const Layout& layout)
+                      const Layout& layout)
 {
     auto* source = new FileFeed(std::move(file), layout);
     if (source->blockwise()) {

@@ -1,8 +1,8 @@
 #include "media/gst/PipelineBuilder.h"
 
 #include "media/gst/BinWalk.h"
-#include "media/gst/PlatformSinks.h"
 #include "media/gst/FileFeed.h"
+#include "media/gst/PlatformSinks.h"
 
 #include <QFile>
 #include <QTemporaryFile>
@@ -182,7 +182,7 @@ GstRef<GstElement> PipelineBuilder::buildSamples(const MediaPlan& plan, GstEleme
         {source.get(), parse.get(), decode.get(), convert.get(), resample.get(), audioSink});
     if (pipeline)
         FileFeed::attach(GST_APP_SRC(source.get()), plan.file,
-                          {samples.offset, samples.size, 0, 0, samples.rate});
+                         {samples.offset, samples.size, 0, 0, samples.rate});
     return pipeline;
 }
 

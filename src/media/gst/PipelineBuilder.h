@@ -3,8 +3,8 @@
 // to the sound output, linked by one helper.
 #pragma once
 
-#include "media/bytes/MediaPlan.h"
 #include "media/base/MciOptions.h"
+#include "media/bytes/MediaPlan.h"
 #include "media/gst/GstRef.h"
 
 #include <QDeadlineTimer>

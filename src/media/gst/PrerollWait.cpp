@@ -1,10 +1,10 @@
 #include "media/gst/PrerollWait.h"
 
 #include "media/gst/BinWalk.h"
+#include "media/gst/FileFeed.h"
 #include "media/gst/GstErrors.h"
 #include "media/gst/GstWorkarounds.h"
 #include "media/gst/TagReader.h"
-#include "media/gst/FileFeed.h"
 
 #include <gst/pbutils/pbutils.h>
 

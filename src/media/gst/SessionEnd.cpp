@@ -23,8 +23,8 @@ void deleteOnUiThread(QWidget* window)
 
 } // namespace
 
-void SessionEnd::retire(std::shared_ptr<DeviceSession> session,
-                        std::unique_ptr<VideoWindow> window, int boundMs)
+void SessionEnd::retire(std::shared_ptr<DeviceSession> session, std::unique_ptr<VideoWindow> window,
+                        int boundMs)
 {
     if (window)
         window->hide();
@@ -47,9 +47,10 @@ bool SessionEnd::endPipeline(GstElement* pipeline, int boundMs, std::unique_ptr<
         return true;
     };
     QWidget* drawnInto = window.release();
-    const bool inTime = BoundedStep::run<bool>(end, QDeadlineTimer(std::max(0, boundMs)),
-                                               [drawnInto] { delete drawnInto; })
-                            .has_value();
+    const bool inTime =
+        BoundedStep::run<bool>(end, QDeadlineTimer(std::max(0, boundMs)), [drawnInto] {
+            delete drawnInto;
+        }).has_value();
     if (inTime)
         deleteOnUiThread(drawnInto);
     return inTime;

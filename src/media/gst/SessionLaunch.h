@@ -4,8 +4,8 @@
 // What fails goes again at once (SessionEnd), its end bounded by that same deadline.
 #pragma once
 
-#include "media/bytes/MediaPlan.h"
 #include "media/base/MciOptions.h"
+#include "media/bytes/MediaPlan.h"
 #include "media/gst/PrerollWait.h"
 
 #include <QDeadlineTimer>
