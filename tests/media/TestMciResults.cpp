@@ -47,8 +47,8 @@ private Q_SLOTS:
             << int(Failure::NoSoundfont) << QString() << 259
             << "No General MIDI soundfont could be loaded, so MIDI music cannot be played: a "
                ".sf2 file in /usr/share/sounds/sf2 is needed.";
-        QTest::newRow("all went well") << int(Failure::None) << QString() << 0
-                                       << "The specified command was carried out.";
+        QTest::newRow("all went well")
+            << int(Failure::None) << QString() << 0 << "The specified command was carried out.";
     }
 
     void textsOfTheTable()
