@@ -26,8 +26,8 @@ const std::array<WorkaroundInfo, kWorkarounds> kTable{{
     {Workaround::MidiLength,
      "midi-length",
      "midiparse knows no duration for a song one of whose tracks ends at its first tick (a "
-     "conductor track that holds only the tempo); from 1.24.13 and 1.26.2 on",
-     "1.26",
+     "conductor track that holds only the tempo), or says 0; from 1.24.13 and 1.26.2 on",
+     "1.26, 1.28",
      {0, 0},
      {1, 24, 13}},
     {Workaround::SilentDemuxer,
