@@ -37,8 +37,9 @@ QStringList everyText()
         "the file no longer exists.",
         "No MCI device open",
         // The device's texts that name what is missing.
-        MciResults::of(Failure::NoSoundfont).text,
-        MciResults::of(Failure::MissingDecoder, QStringLiteral("MPEG-4 AAC decoder")).text,
+        MciResults::text(MciResults::of(Failure::NoSoundfont)),
+        MciResults::text(
+            MciResults::of(Failure::MissingDecoder, QStringLiteral("MPEG-4 AAC decoder"))),
     };
     for (int code = 0; code < 1024; ++code) {
         const QString text = MciResults::text(code);

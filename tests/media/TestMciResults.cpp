@@ -17,8 +17,8 @@ private Q_SLOTS:
             const MciResult result = MciResults::of(failure);
             if (failure != Failure::DeviceFailed)
                 QVERIFY2(result.code != MciCode::DeviceFailed, qPrintable(QString::number(f)));
-            QVERIFY(!result.text.isEmpty());
-            QVERIFY(result.text != QLatin1String("Unknown error code"));
+            QVERIFY(!MciResults::text(result).isEmpty());
+            QVERIFY(MciResults::text(result) != QLatin1String("Unknown error code"));
         }
     }
 
@@ -59,16 +59,20 @@ private Q_SLOTS:
         QFETCH(QString, text);
         const MciResult result = MciResults::of(Failure(failure), detail);
         QCOMPARE(int(result.code), code);
-        QCOMPARE(result.text, text);
+        QCOMPARE(MciResults::text(result), text);
     }
 
-    // A code's own text is its first row's: the missing decoder's, not the soundfont's.
+    // A code's own text is its first row's: the missing decoder's, not the soundfont's. A
+    // result in its code's own words carries no text of its own.
     void aCodeHasItsOwnText()
     {
-        QCOMPARE(MciResults::text(259), MciResults::of(Failure::MissingDecoder).text);
-        QCOMPARE(MciResults::text(257), MciResults::of(Failure::NoAudioOutput).text);
+        QCOMPARE(MciResults::text(259), MciResults::text(MciResults::of(Failure::MissingDecoder)));
+        QCOMPARE(MciResults::text(257), MciResults::text(MciResults::of(Failure::NoAudioOutput)));
         QCOMPARE(MciResults::text(1), QStringLiteral("Unknown error code"));
         QCOMPARE(MciResults::text(-1), QStringLiteral("Unknown error code"));
+        QVERIFY(MciResults::of(Failure::None).text.isEmpty());
+        QVERIFY(MciResults::of(Failure::CannotBuild).text.isEmpty());
+        QVERIFY(!MciResults::of(Failure::NoSoundfont).text.isEmpty());
     }
 };
 

@@ -40,27 +40,42 @@ constexpr std::array kTable{
         "Cannot find the specified file.  Make sure the path and filename are correct."},
 };
 
+const Row* firstRowOf(int code)
+{
+    for (const Row& row : kTable) {
+        if (static_cast<int>(row.code) == code)
+            return &row;
+    }
+    return nullptr;
+}
+
 } // namespace
 
+// The progress display asks the device three times a tick, each a command with its result:
+// a result in the code's own words makes no text until someone reads it.
 MciResult MciResults::of(Failure failure, const QString& detail)
 {
     for (const Row& row : kTable) {
         if (row.failure != failure)
             continue;
-        QString text = row.text ? QString::fromLatin1(row.text) : MciResults::text(int(row.code));
-        // "... is not installed: MPEG-4 AAC decoder."
-        if (failure == Failure::MissingDecoder && !detail.isEmpty())
-            text = text.chopped(1) + QStringLiteral(": ") + detail + QLatin1Char('.');
-        return {row.code, text};
+        if (failure == Failure::MissingDecoder && !detail.isEmpty()) {
+            // "... is not installed: MPEG-4 AAC decoder."
+            const QString text = QString::fromLatin1(row.text).chopped(1);
+            return {row.code, text + QStringLiteral(": ") + detail + QLatin1Char('.')};
+        }
+        const bool ownWords = row.text && firstRowOf(int(row.code)) != &row;
+        return {row.code, ownWords ? QString::fromLatin1(row.text) : QString()};
     }
-    return {MciCode::DeviceFailed, text(int(MciCode::DeviceFailed))}; // every failure has a row
+    return {MciCode::DeviceFailed, {}}; // unreachable: every failure has its row
+}
+
+QString MciResults::text(const MciResult& result)
+{
+    return result.text.isEmpty() ? text(int(result.code)) : result.text;
 }
 
 QString MciResults::text(int code)
 {
-    for (const Row& row : kTable) {
-        if (static_cast<int>(row.code) == code)
-            return QString::fromLatin1(row.text);
-    }
-    return QStringLiteral("Unknown error code");
+    const Row* row = firstRowOf(code);
+    return row ? QString::fromLatin1(row->text) : QStringLiteral("Unknown error code");
 }

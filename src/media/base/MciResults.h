@@ -46,7 +46,7 @@ enum class Failure {
 
 struct MciResult {
     MciCode code = MciCode::Ok;
-    QString text;
+    QString text; // empty: the code's own text (MciResults::text), made only when asked for
 };
 
 class MciResults {
@@ -55,4 +55,6 @@ public:
     static MciResult of(Failure failure, const QString& detail = {});
     // A code's own text; "Unknown error code" for a code that has none.
     static QString text(int code);
+    // The words of a result: its own, or its code's.
+    static QString text(const MciResult& result);
 };
