@@ -67,7 +67,7 @@ bool MciDevice::open(const QString& path)
     if (scripted())
         return false;
     // GStreamer is set up beside the windows at start-up; the probe already asks it about codecs.
-    if (!GstSetup::ready(deadline)) {
+    if (!setUp(deadline)) {
         setResult(Failure::TimedOut);
         return false;
     }
