@@ -1,6 +1,6 @@
 #include "app/DesktopLink.h"
 #include "app/Project1.h"
-#include "media/gst/GstSetup.h"
+#include "media/TMediaPlayer.h"
 #include "toolkit/DisplayPlatform.h"
 #include "toolkit/StartupTimeline.h"
 
@@ -22,10 +22,10 @@ int main(int argc, char** argv)
         return 1;
     }
     StartupTimeline::mark("display platform chosen");
-    GstSetup::startEarly();
+    TMediaPlayer::setUpDeviceEarly();
     const int status = Project1(argc, argv, desktophooks());
     // A second instance that handed its file over ends before the set-up could finish; the
     // set-up is not left running into the process's exit, though it is not waited for long.
-    GstSetup::ready(QDeadlineTimer(1000));
+    TMediaPlayer::deviceSetUp(QDeadlineTimer(1000));
     return status;
 }

@@ -1,6 +1,6 @@
 #include "desktop/CoverArtCache.h"
 
-#include "media/device/MediaTags.h"
+#include "media/base/MediaTags.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "desktop/DropOpener.h"
 
 #include "desktop/PlayerBridge.h"
-#include "media/device/BoundedStep.h"
+#include "media/base/BoundedStep.h"
 
 #include <QDeadlineTimer>
 #include <QDragEnterEvent>

@@ -1,7 +1,7 @@
 #include "media/TMediaPlayer.h"
 
 #include "media/EMCIDeviceError.h"
-#include "media/bar/PlayerBarAccessible.h"
+#include "media/PlayerBarAccessible.h"
 #include "media/bar/PlayerBarGeometry.h"
 #include "media/bar/PlayerBarInput.h"
 #include "media/bar/PlayerBarPainter.h"
@@ -39,7 +39,8 @@ const bool g_registered = [] {
 } // namespace
 
 TMediaPlayer::TMediaPlayer(QWidget* parent)
-    : TControl(parent), m_device(std::make_unique<MciDevice>())
+    : TControl(parent), m_device(std::make_unique<MciDevice>()),
+      m_input(std::make_unique<playerbar::Input>())
 {
     resize(kDefaultWidth, kDefaultHeight);
     setTabStop(true); // the bar takes the keyboard focus: Space and the arrow keys
@@ -58,10 +59,20 @@ TMediaPlayer::~TMediaPlayer()
     m_device->close();
 }
 
+void TMediaPlayer::setUpDeviceEarly()
+{
+    MciDevice::setUpEarly();
+}
+
+bool TMediaPlayer::deviceSetUp(QDeadlineTimer deadline)
+{
+    return MciDevice::setUp(deadline);
+}
+
 void TMediaPlayer::setVisibleButtons(int set)
 {
     m_visibleButtons = set & 511;
-    m_input.moveFocus(0, visibleCount());
+    m_input->moveFocus(0, visibleCount());
     update();
 }
 
@@ -180,7 +191,7 @@ TMPModes TMediaPlayer::Mode()
 
 TMPModes TMediaPlayer::PeekMode() const
 {
-    return m_device->isOpen() ? modeOf(m_device->state()) : mpNotReady;
+    return m_device->isOpen() ? modeOf(m_device->peekMode()) : mpNotReady;
 }
 
 int TMediaPlayer::PeekPosition()
@@ -249,7 +260,7 @@ bool TMediaPlayer::bindEvent(const QString& event, QObject* target, int methodIn
 
 void TMediaPlayer::Click(TMPBtnType button)
 {
-    m_input.letGo();
+    m_input->letGo();
     repaint(); // raised again before the handler runs, which may hold the thread for long
     // One guard around both: an exception from the handler also skips the default action.
     tk::guarded([&] {
@@ -272,7 +283,7 @@ bool TMediaPlayer::Press(TMPBtnType button)
 
 TMPBtnType TMediaPlayer::FocusedButton() const
 {
-    return static_cast<TMPBtnType>(valueAt(m_input.focus()));
+    return static_cast<TMPBtnType>(valueAt(m_input->focus()));
 }
 
 void TMediaPlayer::paintEvent(QPaintEvent*)
@@ -281,13 +292,13 @@ void TMediaPlayer::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), tk::toQColor(tk::clBtnFace));
     for (int i = 0; i < visibleCount(); ++i) {
         const int value = valueAt(i);
-        const bool down = m_input.isDown(i);
+        const bool down = m_input->isDown(i);
         const auto look = !isEnabledButton(value)           ? playerbar::GlyphLook::Disabled
                           : (m_coloredButtons >> value) & 1 ? playerbar::GlyphLook::Coloured
                                                             : playerbar::GlyphLook::Plain;
         playerbar::paintButtonFace(painter, rectAt(i), down);
         playerbar::paintGlyph(painter, rectAt(i), value, look, down);
-        if (hasFocus() && i == m_input.focus())
+        if (hasFocus() && i == m_input->focus())
             playerbar::paintFocus(painter, rectAt(i));
     }
 }
@@ -307,17 +318,17 @@ void TMediaPlayer::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TMediaPlayer::mouseMoveEvent(QMouseEvent* event)
 {
-    const int held = m_input.held();
-    if (held >= 0 && m_input.move(rectAt(held).contains(event->position().toPoint())))
+    const int held = m_input->held();
+    if (held >= 0 && m_input->move(rectAt(held).contains(event->position().toPoint())))
         update();
 }
 
 void TMediaPlayer::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || m_input.held() < 0)
+    if (event->button() != Qt::LeftButton || m_input->held() < 0)
         return;
-    const int value = valueAt(m_input.held());
-    if (m_input.release(isEnabledButton(value)) >= 0)
+    const int value = valueAt(m_input->held());
+    if (m_input->release(isEnabledButton(value)) >= 0)
         Click(static_cast<TMPBtnType>(value));
     else
         update();
@@ -328,11 +339,11 @@ void TMediaPlayer::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
-        m_input.moveFocus(event->key() == Qt::Key_Left ? -1 : 1, visibleCount());
+        m_input->moveFocus(event->key() == Qt::Key_Left ? -1 : 1, visibleCount());
         update();
         break;
     case Qt::Key_Space:
-        if (visibleCount() > 0 && isEnabledButton(valueAt(m_input.focus())))
+        if (visibleCount() > 0 && isEnabledButton(valueAt(m_input->focus())))
             Click(FocusedButton());
         break;
     default: TControl::keyPressEvent(event);
@@ -370,7 +381,7 @@ QRect TMediaPlayer::rectAt(int index) const
 void TMediaPlayer::press(const QPoint& pos)
 {
     const int index = playerbar::buttonAt(pos.x(), visibleCount(), width());
-    if (m_input.press(index, index >= 0 && isEnabledButton(valueAt(index))))
+    if (m_input->press(index, index >= 0 && isEnabledButton(valueAt(index))))
         update();
 }
 
@@ -406,8 +417,8 @@ void TMediaPlayer::autoEnable()
     if (!m_device->isOpen())
         setEnabledButtons(kAutoClosed);
     else
-        setEnabledButtons(m_device->state() == MciDevice::Mode::Playing ? kAutoPlaying
-                                                                        : kAutoStopped);
+        setEnabledButtons(m_device->peekMode() == MciDevice::Mode::Playing ? kAutoPlaying
+                                                                           : kAutoStopped);
 }
 
 // Says what changed since the last time it spoke; a command that changed nothing says nothing.

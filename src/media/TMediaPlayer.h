@@ -4,12 +4,12 @@
 // EMCIDeviceError "No MCI device open" when none is open, and Wait applies to one command.
 #pragma once
 
-#include "media/bar/PlayerBarInput.h"
-#include "media/device/MciOptions.h"
-#include "media/device/MediaTags.h"
+#include "media/base/MciOptions.h"
+#include "media/base/MediaTags.h"
 #include "toolkit/TControl.h"
 #include "toolkit/Types.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <functional>
@@ -21,6 +21,9 @@ enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaus
 using TMPBtnClickEvent = std::function<void(TObject* Sender, TMPBtnType Button, bool& DoDefault)>;
 
 class MciDevice;
+namespace playerbar {
+class Input;
+}
 
 class TMediaPlayer : public TControl {
     Q_OBJECT
@@ -35,6 +38,12 @@ class TMediaPlayer : public TControl {
     Q_PROPERTY(bool Wait MEMBER Wait)
 
 public:
+    // The device's media framework is set up once per process, on a worker: the program's
+    // entry starts it beside the making of the windows, and the first open waits for it
+    // within its own bound. True once it has finished; waits for it until the deadline.
+    static void setUpDeviceEarly();
+    static bool deviceSetUp(QDeadlineTimer deadline);
+
     explicit TMediaPlayer(QWidget* parent = nullptr);
     ~TMediaPlayer() override;
 
@@ -141,7 +150,7 @@ private:
     int m_visibleButtons = 453;
     int m_coloredButtons = 383;
     int m_enabledButtons = 511;
-    playerbar::Input m_input;
+    std::unique_ptr<playerbar::Input> m_input;
     double m_volume = 1.0;
     // What the signals last said.
     TMPModes m_saidMode = mpNotReady;

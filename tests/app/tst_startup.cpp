@@ -4,7 +4,7 @@
 #include "main_window/TForm1.h"
 #include "main_window/TForm3.h"
 #include "main_window/Unit1.h"
-#include "media/gst/GstSetup.h"
+#include "media/TMediaPlayer.h"
 #include "toolkit/TApplication.h"
 #include "toolkit/TForm.h"
 
@@ -56,12 +56,12 @@ void TestStartup::gstreamerWaitsForTheFirstOpen()
 {
     QVERIFY(!gst_is_initialized());
     QVERIFY(Form1->MediaPlayer1);
-    GstSetup::startEarly();
-    GstSetup::startEarly(); // a second start changes nothing
-    QVERIFY(GstSetup::ready(QDeadlineTimer(30000)));
+    TMediaPlayer::setUpDeviceEarly();
+    TMediaPlayer::setUpDeviceEarly(); // a second start changes nothing
+    QVERIFY(TMediaPlayer::deviceSetUp(QDeadlineTimer(30000)));
     QVERIFY(gst_is_initialized());
     // Once set up, it is ready at once, even with no time left.
-    QVERIFY(GstSetup::ready(QDeadlineTimer(0)));
+    QVERIFY(TMediaPlayer::deviceSetUp(QDeadlineTimer(0)));
 }
 
 void TestStartup::layoutSizeBeforeTheTick()

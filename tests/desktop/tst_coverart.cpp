@@ -3,7 +3,7 @@
 #include "TaggedFiles.h"
 
 #include "desktop/CoverArtCache.h"
-#include "media/device/MediaTags.h"
+#include "media/base/MediaTags.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

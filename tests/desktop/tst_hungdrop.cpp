@@ -11,7 +11,7 @@
 #include "desktop/PlayerBridge.h"
 #include "main_window/TForm1.h"
 #include "main_window/Unit1.h"
-#include "media/device/BoundedStep.h"
+#include "media/base/BoundedStep.h"
 
 #include <QApplication>
 #include <QDir>

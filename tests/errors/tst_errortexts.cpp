@@ -1,19 +1,13 @@
 // Every text that the error window can show fits whole in its 129 x 73 box: the window's two
 // replacement texts and each text of the media device, ours included. A line cut at the box's
 // bottom edge leaves its upper part in the box's last rows; a whole text leaves them dark. The
-// device's texts come from the device: its table, the text that names a missing decoder, and
-// the one of a real MIDI open on a machine without a soundfont (the test runs with
-// XDG_DATA_DIRS naming a folder without one).
+// device's texts come from their one table.
 #include "AppSession.h"
-#include "FormatCorpus.h"
-#include "MediaFixtures.h"
 
 #include "errors/TForm5.h"
-#include "media/TMediaPlayer.h"
-#include "media/device/MciErrors.h"
+#include "media/base/MciResults.h"
 
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -35,18 +29,6 @@ int whitePixels(const QImage& image, const QRect& box, int top, int bottom)
     return count;
 }
 
-// What the device says when a MIDI file finds no soundfont to play with.
-QString soundfontText()
-{
-    QTemporaryDir dir;
-    const QString song = dir.filePath(QStringLiteral("song.mid"));
-    if (!corpus::make(corpus::Kind::Mid, song, 500))
-        return {};
-    TMediaPlayer player;
-    player.setDeviceOptions(fixtures::silentSinks());
-    return fixtures::openFailure(player, song);
-}
-
 QStringList everyText()
 {
     QStringList texts = {
@@ -54,13 +36,14 @@ QStringList everyText()
         "The file has probably been infected with a virus... Maybe you should find... the cure.",
         "I have a problem, Morpheus. And it came when I tried to open your file... It seems that "
         "the file no longer exists.",
-        // The device's texts that name what is missing.
-        soundfontText(),
-        MciErrors::missingDecoderText(QStringLiteral("MPEG-4 AAC decoder")),
         "No MCI device open",
+        // The device's texts that name what is missing.
+        MciResults::text(MciResults::of(Failure::NoSoundfont)),
+        MciResults::text(
+            MciResults::of(Failure::MissingDecoder, QStringLiteral("MPEG-4 AAC decoder"))),
     };
     for (int code = 0; code < 1024; ++code) {
-        const QString text = MciErrors::text(code);
+        const QString text = MciResults::text(code);
         if (!texts.contains(text))
             texts << text;
     }

@@ -4,7 +4,7 @@
 // objects are made and destroyed here, one after the other, while abandoned workers finish
 // around their end (run in the sanitizer build, a worker that reached a destroyed application
 // or event dispatcher fails it).
-#include "media/device/BoundedStep.h"
+#include "media/base/BoundedStep.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,10 +5,10 @@
 #include "MediaFixtures.h"
 #include "PrivateSoundServer.h"
 #include "media/TMediaPlayer.h"
-#include "media/device/BoundedStep.h"
-#include "media/device/MciErrors.h"
+#include "media/base/BoundedStep.h"
+#include "media/base/MciResults.h"
 #include "media/gst/GstErrors.h"
-#include "media/gst/PipelineTeardown.h"
+#include "media/gst/SessionEnd.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kInitFailed = 257;
+constexpr int kInitFailed = int(MciCode::InitFailed);
 constexpr int kToneMs = 3000;
 
 } // namespace
@@ -58,7 +58,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         // Nothing of a stuck pipeline may be left running when the process ends.
-        QTRY_COMPARE_WITH_TIMEOUT(PipelineTeardown::pending(), 0, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(SessionEnd::pending(), 0, 15000);
     }
 
     // Who is blamed for an error: the sound output only for its own failures, never for the
@@ -94,7 +94,8 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(bool, fromSink);
         QFETCH(int, expected);
-        QCOMPARE(int(GstErrors::fromBusError(domain, code, false, fromSink)), expected);
+        QCOMPARE(int(MciResults::of(GstErrors::fromBusError(domain, code, false, fromSink)).code),
+                 expected);
     }
 
     // Run once more with QT_NO_GLIB=1 (see CMakeLists.txt): Qt's own dispatcher, no GLib
@@ -151,11 +152,11 @@ private Q_SLOTS:
         QVERIFY2(openAndCloseMs < 2500, qPrintable(QString::number(openAndCloseMs)));
         // The stuck pipeline is still being ended: by its teardown, or by the preroll's worker
         // that the open walked away from and that ends it when the sleep is over.
-        QVERIFY(PipelineTeardown::pending() > 0 || BoundedStep::pending() > 0);
+        QVERIFY(SessionEnd::pending() > 0 || BoundedStep::pending() > 0);
         player.setDeviceOptions(fixtures::silentSinks());
         goodFilePlays(player);
         QTRY_COMPARE_WITH_TIMEOUT(BoundedStep::pending(), 0, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(PipelineTeardown::pending(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(SessionEnd::pending(), 0, 10000);
     }
 
     void fileChangedWhilePlaying_data()

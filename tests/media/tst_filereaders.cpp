@@ -4,10 +4,10 @@
 // GStreamer (so both sides of every fault are planned on any release).
 #include "MediaFixtures.h"
 #include "MidiSongs.h"
+#include "media/base/MciResults.h"
 #include "media/bytes/MediaProbe.h"
 #include "media/bytes/MpegAudioLength.h"
 #include "media/bytes/WavHeader.h"
-#include "media/device/MciErrors.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -164,24 +164,30 @@ private Q_SLOTS:
 
     // Ten minutes of MP3 without a Xing header: the walk reads its head and a few windows,
     // not the whole file, and its length still comes out right.
-    // Each fault that the probe is told of chooses our chain; untold, playbin plays the file.
+    // Each fault that the probe is told of chooses our chain or our length; untold, playbin
+    // plays the file and GStreamer gives the length of a song (-1: none from the probe).
     void probePlansByWhatItIsTold_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("fault"); // the ProbeFacts member set for the second plan
         QTest::addColumn<int>("chain");     // the chain with that fault told
-        QTest::addColumn<qint64>("lengthMs");
+        QTest::addColumn<qint64>("untoldMs");
+        QTest::addColumn<qint64>("toldMs");
         using Chain = MediaPlan::Chain;
         QTest::newRow("WAV data chunk of odd size")
             << riff(fmt(1, 1, 11025, 8, 1) + chunk("data", QByteArray(11025, '\x80')))
-            << QStringLiteral("oddWavData") << int(Chain::Pcm) << qint64(1000);
+            << QStringLiteral("oddWavData") << int(Chain::Pcm) << qint64(1000) << qint64(1000);
         QTest::newRow("mono IMA ADPCM")
             << riff(fmt(0x11, 1, 11025, 4, 256) + chunk("fact", le(5512, 4)) +
                     chunk("data", QByteArray(2816, 0)))
-            << QStringLiteral("monoAdpcmStamps") << int(Chain::Blocks) << qint64(499);
+            << QStringLiteral("monoAdpcmStamps") << int(Chain::Blocks) << qint64(499)
+            << qint64(499);
         QTest::newRow("MIDI song whose tempo changes")
             << midi::typeOneSong(true) << QStringLiteral("midiTempo") << int(Chain::RewrittenMidi)
-            << qint64(midi::kSongMs);
+            << qint64(-1) << qint64(midi::kSongMs);
+        QTest::newRow("MIDI song whose tempo track ends at once")
+            << midi::typeOneSong(false) << QStringLiteral("midiLength") << int(Chain::Playbin)
+            << qint64(-1) << qint64(midi::kSteadySongMs);
     }
 
     void probePlansByWhatItIsTold()
@@ -189,24 +195,26 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, fault);
         QFETCH(int, chain);
-        QFETCH(qint64, lengthMs);
+        QFETCH(qint64, untoldMs);
+        QFETCH(qint64, toldMs);
         const QString path = m_dir.filePath(QStringLiteral("told"));
         QVERIFY(fixtures::writeBytes(path, bytes));
         const MediaProbe::Result untold = MediaProbe::probe(path, ProbeFacts{});
-        QCOMPARE(untold.outcome, MediaProbe::Outcome::Planned);
+        QCOMPARE(untold.failure, Failure::None);
         QCOMPARE(int(untold.plan.chain), int(MediaPlan::Chain::Playbin));
-        QCOMPARE(untold.plan.lengthMs, lengthMs);
+        QCOMPARE(untold.plan.lengthMs, untoldMs);
         ProbeFacts facts;
         facts.oddWavData = fault == QLatin1String("oddWavData");
         facts.monoAdpcmStamps = fault == QLatin1String("monoAdpcmStamps");
         facts.midiTempo = fault == QLatin1String("midiTempo");
+        facts.midiLength = fault == QLatin1String("midiLength");
         const MediaProbe::Result told = MediaProbe::probe(path, facts);
         QCOMPARE(int(told.plan.chain), chain);
-        QCOMPARE(told.plan.lengthMs, lengthMs);
+        QCOMPARE(told.plan.lengthMs, toldMs);
     }
 
     // Only a codec that GStreamer does not take as it is asks for a decoder; the one that none
-    // takes is refused with its name, as code 259 and its text.
+    // takes is refused with its name, as a missing decoder and its text.
     void probeAsksForADecoderOnlyWhereOneIsNeeded()
     {
         QStringList asked;
@@ -218,16 +226,16 @@ private Q_SLOTS:
         const QString pcm = m_dir.filePath(QStringLiteral("pcm.wav"));
         QVERIFY(fixtures::writeBytes(
             pcm, riff(fmt(1, 2, 44100, 16, 4) + chunk("data", QByteArray(176400, 0)))));
-        QCOMPARE(MediaProbe::probe(pcm, facts).outcome, MediaProbe::Outcome::Planned);
+        QCOMPARE(MediaProbe::probe(pcm, facts).failure, Failure::None);
         QVERIFY(asked.isEmpty());
         const QString adpcm = m_dir.filePath(QStringLiteral("adpcm.wav"));
         QVERIFY(fixtures::writeBytes(
             adpcm, riff(fmt(0x11, 2, 11025, 4, 512) + chunk("data", QByteArray(2048, 0)))));
         const MediaProbe::Result refused = MediaProbe::probe(adpcm, facts);
         QCOMPARE(asked, QStringList{QStringLiteral("11")});
-        QCOMPARE(refused.outcome, MediaProbe::Outcome::MissingDecoder);
-        const MciErrors::Result result = MciErrors::fromProbe(refused.outcome, refused.codec);
-        QCOMPARE(int(result.code), 259);
+        QCOMPARE(refused.failure, Failure::MissingDecoder);
+        const MciResult result = MciResults::of(refused.failure, refused.codec);
+        QCOMPARE(result.code, MciCode::MissingDecoder);
         QCOMPARE(result.text, QStringLiteral("A decoder needed to play this file is not "
                                              "installed: IMA ADPCM (WAV codec 0x0011)."));
     }

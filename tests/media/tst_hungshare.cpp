@@ -7,8 +7,9 @@
 #include "MediaFixtures.h"
 #include "Timed.h"
 #include "media/TMediaPlayer.h"
-#include "media/device/BoundedStep.h"
-#include "media/gst/PipelineTeardown.h"
+#include "media/base/BoundedStep.h"
+#include "media/base/MciResults.h"
+#include "media/gst/SessionEnd.h"
 
 #include <QApplication>
 #include <QTest>
@@ -17,8 +18,8 @@
 
 namespace {
 
-constexpr int kTimedOut = 264;
-constexpr int kReadFailed = 266;
+constexpr int kTimedOut = int(MciCode::OpenTimedOut);
+constexpr int kReadFailed = int(MciCode::ReadFailed);
 constexpr int kSongMs = 20000;
 // Scheduling on a busy machine: a bound is kept when the wait ends within this much after it.
 constexpr qint64 kMarginMs = 400;
@@ -42,7 +43,7 @@ class TestHungShare : public QObject {
     {
         m_share.release();
         QTRY_COMPARE_WITH_TIMEOUT(BoundedStep::pending(), 0, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(PipelineTeardown::pending(), 0, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(SessionEnd::pending(), 0, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(m_share.count(QStringLiteral("release"), name),
                                   m_share.count(QStringLiteral("open"), name), 15000);
     }

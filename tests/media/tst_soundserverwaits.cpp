@@ -8,8 +8,9 @@
 #include "PrivateSoundServer.h"
 #include "Timed.h"
 #include "media/TMediaPlayer.h"
-#include "media/device/BoundedStep.h"
-#include "media/gst/PipelineTeardown.h"
+#include "media/base/BoundedStep.h"
+#include "media/base/MciResults.h"
+#include "media/gst/SessionEnd.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr int kInitFailed = 257;
+constexpr int kInitFailed = int(MciCode::InitFailed);
 constexpr int kToneMs = 3000;
 // Scheduling on a busy machine: a bound is kept when the wait ends within this much after it.
 constexpr qint64 kMarginMs = 400;
@@ -188,7 +189,7 @@ class TestSoundServerWaits : public QObject {
     {
         server.stop();
         QTRY_COMPARE_WITH_TIMEOUT(BoundedStep::pending(), 0, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(PipelineTeardown::pending(), 0, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(SessionEnd::pending(), 0, 15000);
     }
 
 private Q_SLOTS:

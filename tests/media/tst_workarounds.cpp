@@ -103,6 +103,29 @@ bool playsWrong(const QString& path, qint64 expectedMs)
     return played.error || off(played.soundMs, expectedMs) || off(played.stampedMs, expectedMs);
 }
 
+// GStreamer's duration of the file once playbin has prerolled it; none when it knows none.
+std::optional<qint64> prerolledDuration(const QString& path)
+{
+    Element playbin(gst_element_factory_make("playbin", nullptr));
+    gst_object_ref_sink(playbin.get());
+    gchar* uri = gst_filename_to_uri(path.toLocal8Bit().constData(), nullptr);
+    g_object_set(playbin.get(), "uri", uri, "audio-sink",
+                 gst_element_factory_make("fakesink", nullptr), "video-sink",
+                 gst_element_factory_make("fakesink", nullptr), nullptr);
+    g_free(uri);
+    gst_element_set_state(playbin.get(), GST_STATE_PAUSED);
+    const bool prerolled = gst_element_get_state(playbin.get(), nullptr, nullptr, kRunBound) ==
+                           GST_STATE_CHANGE_SUCCESS;
+    gint64 duration = -1;
+    const bool known = prerolled &&
+                       gst_element_query_duration(playbin.get(), GST_FORMAT_TIME, &duration) &&
+                       duration > 0;
+    gst_element_set_state(playbin.get(), GST_STATE_NULL);
+    if (!known)
+        return std::nullopt;
+    return qint64(duration / GST_MSECOND);
+}
+
 bool isDemuxer(GstElement* element)
 {
     const gchar* klass = gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element),
@@ -303,6 +326,18 @@ class TestWorkarounds : public QObject {
         return named;
     }
 
+    // A format 1 song whose tempo track holds the tempo alone and ends at its first tick. The
+    // fault is there when GStreamer knows no length, or a wrong one, once the song prerolled.
+    std::optional<bool> midiLength()
+    {
+        if (!hasFeature("fluiddec"))
+            return cannot("no MIDI synthesiser installed");
+        const std::optional<qint64> ms = prerolledDuration(
+            write("conductor.mid", midi::typeOneSong(false)));
+        qInfo("GStreamer's length: %lld ms of %d ms", ms.value_or(-1), midi::kSteadySongMs);
+        return !ms || off(*ms, midi::kSteadySongMs);
+    }
+
     // The demuxer fails now and then in the moment the decoding bin hides its errors, the more
     // rarely the slower the machine, which is why the sanitizer build leaves this test out:
     // tries cuts of a movie's header until one stalls, 200 at most. With the odds that
@@ -359,6 +394,7 @@ private Q_SLOTS:
         case Workaround::OddWavData: observed = oddWavData(); break;
         case Workaround::MonoAdpcmStamps: observed = monoAdpcmStamps(); break;
         case Workaround::MidiTempo: observed = midiTempo(); break;
+        case Workaround::MidiLength: observed = midiLength(); break;
         case Workaround::SilentDemuxer: observed = silentDemuxer(); break;
         case Workaround::AutoSinkProbing: observed = autoSinkProbing(); break;
         case Workaround::FixedSoundfont: observed = fixedSoundfont(); break;

@@ -2,7 +2,7 @@
 // song, an MP3 encoded by GStreamer's own command-line tool, and files that must not open.
 #pragma once
 
-#include "media/device/MciOptions.h"
+#include "media/base/MciOptions.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -41,34 +41,34 @@ bool MediaProbe::isRawFile(const QString& path)
 }
 
 // By the name alone, before anything opens it: a FIFO or a device would block the open.
-MediaProbe::Outcome MediaProbe::checkPath(const QString& path)
+Failure MediaProbe::checkPath(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
-        return Outcome::Missing;
+        return Failure::Missing;
     if (info.isDir())
-        return Outcome::Folder;
+        return Failure::Folder;
     if (!info.isFile())
-        return Outcome::NotRegularFile;
-    return Outcome::Planned;
+        return Failure::NotRegularFile;
+    return Failure::None;
 }
 
 MediaProbe::Result MediaProbe::probe(const QString& path, const ProbeFacts& facts)
 {
     Result result;
-    result.outcome = checkPath(path);
-    if (result.outcome != Outcome::Planned)
+    result.failure = checkPath(path);
+    if (result.failure != Failure::None)
         return result;
     FileDescriptor opened = FileDescriptor::openForReading(path);
     if (!opened.isValid()) {
-        result.outcome = errno == EACCES || errno == EPERM ? Outcome::AccessDenied
-                                                           : Outcome::ReadFailed;
+        result.failure = errno == EACCES || errno == EPERM ? Failure::AccessDenied
+                                                           : Failure::ReadFailed;
         return result;
     }
     auto file = std::make_shared<FileDescriptor>(std::move(opened));
     const qint64 size = QFileInfo(path).size();
     if (size == 0) {
-        result.outcome = Outcome::Empty;
+        result.failure = Failure::Empty;
         return result;
     }
     MediaPlan& plan = result.plan;
@@ -121,7 +121,7 @@ bool MediaProbe::planWav(const QByteArray& head, qint64 size, const ProbeFacts& 
     if (WavChain::needsDecoder(*header) && facts.undecodableCodec) {
         QString codec = facts.undecodableCodec(int(header->formatTag));
         if (!codec.isEmpty()) {
-            result.outcome = Outcome::MissingDecoder;
+            result.failure = Failure::MissingDecoder;
             result.codec = std::move(codec);
             return true;
         }
@@ -132,16 +132,15 @@ bool MediaProbe::planWav(const QByteArray& head, qint64 size, const ProbeFacts& 
 
 // A song timed in frames (SMPTE division, the high bit of the header's division) is rewritten
 // whatever the release: the parser refuses that time. One in metrical time only where the
-// parser still times it by its last tempo.
-//
-// The length comes from the song's own tempo map on every release, rewritten or not: GStreamer's
-// MIDI parser knows no duration at all for a song one of whose tracks ends at its first tick (a
-// conductor track that holds only the tempo, as many type 1 files have), seen in 1.26.2 and in
-// the parser's code from 1.24.13 and 1.26.2 on; 1.22 gave the length.
+// parser still times it by its last tempo. A rewritten song's length is that of the rewrite;
+// another's comes from the song's own tempo map where GStreamer's parser would know none
+// (midiLength), else from GStreamer.
 void MediaProbe::planMidi(const QByteArray& head, qint64 size, const ProbeFacts& facts,
                           MediaPlan& plan)
 {
-    if (size > kLargestSong)
+    const bool frames = head.size() >= 14 && (std::uint8_t(head[12]) & 0x80) != 0;
+    const bool rewrite = frames || facts.midiTempo;
+    if (size > kLargestSong || (!rewrite && !facts.midiLength))
         return;
     QByteArray song = head;
     if (size > head.size()) {
@@ -150,8 +149,7 @@ void MediaProbe::planMidi(const QByteArray& head, qint64 size, const ProbeFacts&
         song.truncate(got > 0 ? got : 0);
     }
     qint64 ms = -1;
-    const bool frames = head.size() >= 14 && (std::uint8_t(head[12]) & 0x80) != 0;
-    if (frames || facts.midiTempo) {
+    if (rewrite) {
         plan.copy = RewrittenMidi::write(song, ms);
         if (plan.copy)
             plan.chain = MediaPlan::Chain::RewrittenMidi;

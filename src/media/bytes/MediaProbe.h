@@ -5,9 +5,10 @@
 // Every read is bounded in size; in time, the probe is bounded by the device, which runs it on
 // a worker (BoundedStep): a read on a share that stopped answering blocks that worker, never
 // the window. What it must know of GStreamer comes in as ProbeFacts; what went wrong goes out
-// as the probe's own outcome, which the device turns into its result code and text.
+// as a Failure, which the device turns into its result code and text.
 #pragma once
 
+#include "media/base/MciResults.h"
 #include "media/bytes/MediaPlan.h"
 #include "media/bytes/ProbeFacts.h"
 
@@ -16,19 +17,9 @@
 
 class MediaProbe {
 public:
-    enum class Outcome {
-        Planned,        // the plan is made: the file may play
-        Missing,        // no such file (or no name at all)
-        Folder,         // the name is a folder
-        NotRegularFile, // a FIFO, a device or a socket: opening it could block
-        AccessDenied,   // the file may not be read
-        ReadFailed,     // the open failed otherwise
-        Empty,          // nothing to play
-        MissingDecoder, // a WAV whose codec (named in codec) no installed decoder takes
-    };
     struct Result {
-        Outcome outcome = Outcome::Planned;
-        QString codec; // MissingDecoder: the codec's name and number
+        Failure failure = Failure::None; // None: the plan is made, the file may play
+        QString codec;                   // MissingDecoder: the codec's name and number
         MediaPlan plan;
     };
 
@@ -46,7 +37,7 @@ public:
     static bool isRawFile(const QString& path);
 
 private:
-    static Outcome checkPath(const QString& path);
+    static Failure checkPath(const QString& path);
     static void planRaw(qint64 size, MediaPlan& plan);
     static bool planWav(const QByteArray& head, qint64 size, const ProbeFacts& facts,
                         Result& result);

@@ -1,27 +1,24 @@
 #include "media/device/MciDevice.h"
 
+#include "media/base/BoundedStep.h"
 #include "media/bytes/MediaProbe.h"
-#include "media/device/BoundedStep.h"
 #include "media/gst/DeviceSession.h"
-#include "media/gst/GstErrors.h"
 #include "media/gst/GstProbeFacts.h"
 #include "media/gst/GstSetup.h"
+#include "media/gst/SessionEnd.h"
 #include "media/gst/SessionLaunch.h"
-#include "media/gst/TagReader.h"
 #include "media/gst/VideoWindow.h"
-#include "media/gst/WavSource.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
-
-using namespace media;
 
 namespace {
 
 constexpr qint64 kFrameStepMs = 40;
 constexpr int kCommandBoundMs = MciOptions::kCommandBoundMs;
 int g_lastId = 0;
+const MediaTags kNoTags;
 
 // A wait inside a bounded step ends a little before the step's own deadline, so that a
 // pipeline that answers but does not get there in time is told apart from one that hangs.
@@ -32,6 +29,16 @@ int innerWaitMs(int boundMs)
 
 } // namespace
 
+void MciDevice::setUpEarly()
+{
+    GstSetup::startEarly();
+}
+
+bool MciDevice::setUp(QDeadlineTimer deadline)
+{
+    return GstSetup::ready(deadline);
+}
+
 MciDevice::MciDevice(MciOptions options) : m_options(std::move(options)) {}
 
 MciDevice::~MciDevice()
@@ -41,7 +48,12 @@ MciDevice::~MciDevice()
 
 QString MciDevice::resultText() const
 {
-    return m_text.isEmpty() ? MciErrors::text(m_code) : m_text;
+    return m_text.isEmpty() ? MciResults::text(m_code) : m_text;
+}
+
+const MediaTags& MciDevice::tags() const
+{
+    return m_session ? m_session->tags() : kNoTags;
 }
 
 // One budget for the whole open, from the command on. The probe (and a song's rewriting)
@@ -55,20 +67,19 @@ bool MciDevice::open(const QString& path)
     if (scripted())
         return false;
     // GStreamer is set up beside the windows at start-up; the probe already asks it about codecs.
-    if (!GstSetup::ready(deadline)) {
-        setResult(MciCode::OpenTimedOut);
+    if (!setUp(deadline)) {
+        setResult(Failure::TimedOut);
         return false;
     }
     std::optional<MediaProbe::Result> probed = BoundedStep::run<MediaProbe::Result>(
         [path, facts = GstProbeFacts::current()] { return MediaProbe::probe(path, facts); },
         deadline);
     if (!probed) {
-        setResult(MciCode::OpenTimedOut);
+        setResult(Failure::TimedOut);
         return false;
     }
-    if (probed->outcome != MediaProbe::Outcome::Planned) {
-        const MciErrors::Result failed = MciErrors::fromProbe(probed->outcome, probed->codec);
-        setResult(failed.code, failed.text);
+    if (probed->failure != Failure::None) {
+        setResult(probed->failure, probed->codec);
         return false;
     }
     m_plan = std::move(probed->plan);
@@ -81,7 +92,7 @@ void MciDevice::close()
         return;
     release();
     m_plan = {}; // lets go of the file
-    setResult(MciCode::Ok);
+    setResult(Failure::None);
 }
 
 void MciDevice::play(bool wait, bool autoRewind)
@@ -94,16 +105,15 @@ void MciDevice::play(bool wait, bool autoRewind)
         seekStart();
     const int boundMs = wait ? m_options.openBoundMs : kCommandBoundMs;
     const int waitMs = wait ? innerWaitMs(boundMs) : 0;
-    if (!command([waitMs](DeviceSession& s) { return s.changeState(GST_STATE_PLAYING, waitMs); },
-                 boundMs)) {
-        setResult(MciCode::DeviceFailed);
+    if (!command([waitMs](DeviceSession& s) { return s.play(waitMs); }, boundMs)) {
+        setResult(Failure::DeviceFailed);
         return;
     }
     m_mode = Mode::Playing;
     m_times.playing();
     if (m_hasVideo && m_window)
         m_window->show();
-    setResult(MciCode::Ok);
+    setResult(Failure::None);
 }
 
 void MciDevice::pause(bool wait)
@@ -112,11 +122,10 @@ void MciDevice::pause(bool wait)
         return;
     const int boundMs = wait ? m_options.openBoundMs : kCommandBoundMs;
     const int waitMs = wait ? innerWaitMs(boundMs) : 0;
-    const bool done = command(
-        [waitMs](DeviceSession& s) { return s.changeState(GST_STATE_PAUSED, waitMs); }, boundMs);
+    const bool done = command([waitMs](DeviceSession& s) { return s.pause(waitMs); }, boundMs);
     if (m_mode == Mode::Playing)
         m_mode = Mode::Paused;
-    setResult(done ? MciCode::Ok : MciCode::DeviceFailed);
+    setResult(done ? Failure::None : Failure::DeviceFailed);
 }
 
 void MciDevice::stop()
@@ -125,7 +134,7 @@ void MciDevice::stop()
         return;
     const bool done = pauseWithin(kCommandBoundMs);
     m_mode = Mode::Stopped;
-    setResult(done ? MciCode::Ok : MciCode::DeviceFailed);
+    setResult(done ? Failure::None : Failure::DeviceFailed);
 }
 
 void MciDevice::stepBack()
@@ -133,26 +142,26 @@ void MciDevice::stepBack()
     if (scripted())
         return;
     if (!m_hasVideo) {
-        setResult(MciCode::Unsupported);
+        setResult(Failure::Unsupported);
         return;
     }
     const qint64 target = std::max<qint64>(0, currentPosition() - kFrameStepMs);
     const int waitMs = innerWaitMs(m_options.openBoundMs) / 2;
     const bool done = command(
         [target, waitMs](DeviceSession& s) {
-            s.changeState(GST_STATE_PAUSED, waitMs);
+            s.pause(waitMs);
             return s.seekTo(target, waitMs);
         },
         m_options.openBoundMs);
     m_mode = Mode::Paused;
     movedTo(target);
-    setResult(done ? MciCode::Ok : MciCode::DeviceFailed);
+    setResult(done ? Failure::None : Failure::DeviceFailed);
 }
 
 MciDevice::Mode MciDevice::mode()
 {
     if (!scripted())
-        setResult(MciCode::Ok);
+        setResult(Failure::None);
     return m_mode;
 }
 
@@ -170,7 +179,7 @@ int MciDevice::position()
 {
     if (scripted())
         return 0;
-    setResult(MciCode::Ok);
+    setResult(Failure::None);
     return int(currentPosition());
 }
 
@@ -178,7 +187,7 @@ int MciDevice::length()
 {
     if (scripted())
         return 0;
-    setResult(MciCode::Ok);
+    setResult(Failure::None);
     return int(currentLength());
 }
 
@@ -203,7 +212,7 @@ void MciDevice::seek(qint64 ms)
                       command(
                           [target, waitMs](DeviceSession& s) { return s.seekTo(target, waitMs); },
                           kCommandBoundMs);
-    setResult(done ? MciCode::Ok : MciCode::DeviceFailed);
+    setResult(done ? Failure::None : Failure::DeviceFailed);
 }
 
 bool MciDevice::scripted()
@@ -216,20 +225,20 @@ bool MciDevice::scripted()
     return true;
 }
 
-void MciDevice::setResult(MciCode code, const QString& text)
+void MciDevice::setResult(Failure failure, const QString& detail)
 {
-    m_code = static_cast<int>(code);
-    m_text = text;
+    const MciResult result = MciResults::of(failure, detail);
+    m_code = static_cast<int>(result.code);
+    m_text = result.text;
 }
 
 void MciDevice::release()
 {
     const int endMs = m_wedged ? 0 : kCommandBoundMs;
-    SessionLaunch::retire(std::move(m_session), std::move(m_window), endMs);
+    SessionEnd::retire(std::move(m_session), std::move(m_window), endMs);
     m_id = 0;
     m_mode = Mode::Stopped;
     m_hasVideo = m_failed = m_wedged = m_seekable = m_readFailed = false;
-    m_tags = {};
     m_times = {};
 }
 
@@ -237,13 +246,13 @@ bool MciDevice::start(const QString& path, QDeadlineTimer deadline)
 {
     LaunchedSession launched = SessionLaunch::run(path, m_plan, m_options, m_plan.likelyMovie,
                                                   deadline);
-    if (launched.outcome.code != MciCode::Ok) {
+    if (launched.outcome.failure != Failure::None) {
         m_plan = {};
-        setResult(launched.outcome.code, launched.outcome.text);
+        setResult(launched.outcome.failure, launched.outcome.detail);
         return false;
     }
     adopt(std::move(launched), path);
-    setResult(MciCode::Ok);
+    setResult(Failure::None);
     return true;
 }
 
@@ -259,7 +268,7 @@ void MciDevice::adopt(LaunchedSession&& launched, const QString& path)
         launched.window->fitMovie(session->videoSize());
         m_window = std::move(launched.window);
     }
-    SessionLaunch::retire({}, std::move(launched.window), 0);
+    SessionEnd::retire({}, std::move(launched.window), 0);
     m_session = std::move(session);
     m_session->positionFromAudioSink(!m_hasVideo);
     m_path = path;
@@ -270,9 +279,8 @@ void MciDevice::adopt(LaunchedSession&& launched, const QString& path)
                             bitrate > 0 ? bytes * 8 * 1000 / bitrate : 0);
     m_times.noteLength(durationReading());
     m_seekable = m_session->seekable();
-    m_tags = std::move(launched.outcome.tags);
     m_id = ++g_lastId;
-    m_session->readBus([this](GstMessage* message) { onBusMessage(message); });
+    m_session->readBus([this](const SessionEvent& event) { onSessionEvent(event); });
 }
 
 // Playback stopped at an error (a sound server that went away, a file cut short): a new
@@ -283,10 +291,10 @@ bool MciDevice::recover()
     // The failed pipeline lets go of its sound output first: the sound server's client
     // library shares one connection among the sinks of a process, and a dead one would be
     // handed to the new sink. One that does not answer is left to its teardown.
-    command([](DeviceSession& s) { return s.changeState(GST_STATE_NULL, 0); }, kCommandBoundMs);
+    command([](DeviceSession& s) { return s.letGo(); }, kCommandBoundMs);
     LaunchedSession launched = SessionLaunch::run(m_path, m_plan, m_options, m_hasVideo, deadline);
-    if (launched.outcome.code != MciCode::Ok) {
-        setResult(launched.outcome.code, launched.outcome.text);
+    if (launched.outcome.failure != Failure::None) {
+        setResult(launched.outcome.failure, launched.outcome.detail);
         return false;
     }
     const qint64 resumeAt = m_times.lastPosition();
@@ -326,8 +334,7 @@ bool MciDevice::command(std::function<bool(DeviceSession&)> call, int boundMs)
 bool MciDevice::pauseWithin(int boundMs)
 {
     const int waitMs = innerWaitMs(boundMs);
-    return command([waitMs](DeviceSession& s) { return s.changeState(GST_STATE_PAUSED, waitMs); },
-                   boundMs);
+    return command([waitMs](DeviceSession& s) { return s.pause(waitMs); }, boundMs);
 }
 
 // A pipeline that failed may have let go of the file already: it is asked nothing more. Nor
@@ -370,15 +377,24 @@ bool MciDevice::seekStart(int boundMs)
 }
 
 // Read on the UI thread, also inside nested modal loops.
-void MciDevice::onBusMessage(GstMessage* message)
+void MciDevice::onSessionEvent(const SessionEvent& event)
 {
-    switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_EOS: onEndOfStream(); break;
-    case GST_MESSAGE_ERROR: onPlaybackError(message); break;
-    case GST_MESSAGE_ELEMENT: m_readFailed = m_readFailed || WavSource::readFailed(message); break;
-    case GST_MESSAGE_DURATION_CHANGED: onDurationChanged(); break;
-    case GST_MESSAGE_TAG: onTags(message); break;
-    default: break;
+    using Kind = SessionEvent::Kind;
+    switch (event.kind) {
+    case Kind::Ended: onEndOfStream(); break;
+    // The first error names the cause; the ones that follow in its cascade are its
+    // consequences (a lost sound output also stops the decoders that fed it) and leave the
+    // result alone.
+    case Kind::Failed:
+        if (!m_failed)
+            stopAtFailure(event.failure);
+        break;
+    case Kind::ReadFailed: m_readFailed = true; break;
+    case Kind::LengthChanged: onDurationChanged(); break;
+    case Kind::TagsChanged:
+        if (onTagsChanged)
+            onTagsChanged();
+        break;
     }
 }
 
@@ -389,33 +405,25 @@ void MciDevice::onEndOfStream()
         return;
     // The stream ended where a read failed, once what was read before it had played.
     if (m_readFailed) {
-        stopAtFailure(MciCode::ReadFailed);
+        stopAtFailure(Failure::ReadFailed);
         return;
     }
-    command([](DeviceSession& s) { return s.changeState(GST_STATE_PAUSED, 0); }, kCommandBoundMs);
+    command([](DeviceSession& s) { return s.pause(0); }, kCommandBoundMs);
     m_mode = Mode::Stopped;
     m_times.reachedEnd(durationReading());
     if (onEnded)
         onEnded();
 }
 
-// The first error names the cause; the ones that follow in its cascade are its consequences
-// (a lost sound output also stops the decoders that fed it) and leave the result alone.
-void MciDevice::onPlaybackError(GstMessage* message)
-{
-    if (!m_failed)
-        stopAtFailure(GstErrors::fromMessage(message, m_session->audioSink(), false));
-}
-
 // Playback stands where the failure found it, with the failure's result; the next play builds
 // a new pipeline from there.
-void MciDevice::stopAtFailure(MciCode code)
+void MciDevice::stopAtFailure(Failure failure)
 {
     currentPosition();
     m_failed = true;
     m_times.failed();
-    setResult(code);
-    command([](DeviceSession& s) { return s.changeState(GST_STATE_PAUSED, 0); }, kCommandBoundMs);
+    setResult(failure);
+    command([](DeviceSession& s) { return s.pause(0); }, kCommandBoundMs);
     m_mode = Mode::Stopped;
     if (onEnded)
         onEnded();
@@ -426,15 +434,6 @@ void MciDevice::onDurationChanged()
     m_times.noteLength(durationReading());
     if (onLengthChanged)
         onLengthChanged();
-}
-
-void MciDevice::onTags(GstMessage* message)
-{
-    GstTagList* raw = nullptr;
-    gst_message_parse_tag(message, &raw);
-    const TagListRef tags(raw);
-    if (mergeTags(m_tags, tags.get()) && onTagsChanged)
-        onTagsChanged();
 }
 
 void MciDevice::setVolume(double volume)

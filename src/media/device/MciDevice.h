@@ -1,14 +1,18 @@
 // The one media device behind the player bar: opens one file at a time and plays, stops and
 // seeks it. Every command leaves a result (code and text) for the bar to report; positions
-// and lengths are milliseconds. Everything here runs on the UI thread, and nothing here waits
-// on the file or on GStreamer but through a BoundedStep: the open within its one bound, every
-// other command within its own (MciOptions).
+// and lengths are milliseconds. Everything here runs on the UI thread and speaks to GStreamer
+// only through the session of the open file (DeviceSession), never directly. Nothing here
+// waits on the file or on a pipeline but through a BoundedStep: the open within its one bound,
+// every other command within its own (MciOptions). Two things are asked without a step, as
+// neither waits on a streaming thread: the readings of the position and the length (a query
+// that the sinks answer from their clocks), and whether GStreamer's set-up has finished, which
+// the open waits for within what is left of its bound.
 #pragma once
 
+#include "media/base/MciOptions.h"
+#include "media/base/MciResults.h"
+#include "media/base/MediaTags.h"
 #include "media/bytes/MediaPlan.h"
-#include "media/device/MciErrors.h"
-#include "media/device/MciOptions.h"
-#include "media/device/MediaTags.h"
 #include "media/device/PlaybackTimes.h"
 
 #include <QDeadlineTimer>
@@ -21,11 +25,17 @@
 class DeviceSession;
 class VideoWindow;
 struct LaunchedSession;
-typedef struct _GstMessage GstMessage;
+struct SessionEvent;
 
 class MciDevice {
 public:
     enum class Mode { Stopped, Playing, Paused };
+
+    // Starts GStreamer's set-up on a worker, beside the making of the windows; the first open
+    // waits for it within its bound.
+    static void setUpEarly();
+    // True once the set-up has finished; waits for it until the deadline.
+    static bool setUp(QDeadlineTimer deadline);
 
     explicit MciDevice(MciOptions options = {});
     ~MciDevice();
@@ -38,8 +48,9 @@ public:
 
     bool isOpen() const { return m_session != nullptr; }
     int id() const { return m_id; }
-    // The mode as last set by a command or by the end of playback; sends nothing.
-    Mode state() const { return m_mode; }
+    // The mode as last set by a command or by the end of playback: mode() without the
+    // command, which leaves the last result as it was.
+    Mode peekMode() const { return m_mode; }
     int resultCode() const { return m_code; }
     QString resultText() const;
 
@@ -64,7 +75,7 @@ public:
     // Whether the open file can be moved to another position; false with nothing open.
     bool seekable() const { return isOpen() && m_seekable; }
     // What the open file's tags said so far; empty with nothing open.
-    const MediaTags& tags() const { return m_tags; }
+    const MediaTags& tags() const;
     // The output volume of the open file, 0.0 to 1.0; not a command: the result stays.
     void setVolume(double volume);
 
@@ -77,7 +88,7 @@ public:
 
 private:
     bool scripted();
-    void setResult(MciCode code, const QString& text = {});
+    void setResult(Failure failure, const QString& detail = {});
     void release();
     bool start(const QString& path, QDeadlineTimer deadline);
     void adopt(LaunchedSession&& launched, const QString& path);
@@ -91,12 +102,10 @@ private:
     bool seekStart(int boundMs = MciOptions::kCommandBoundMs);
     void movedTo(qint64 ms);
 
-    void onBusMessage(GstMessage* message);
+    void onSessionEvent(const SessionEvent& event);
     void onEndOfStream();
-    void onPlaybackError(GstMessage* message);
-    void stopAtFailure(MciCode code);
+    void stopAtFailure(Failure failure);
     void onDurationChanged();
-    void onTags(GstMessage* message);
 
     MciOptions m_options;
     // The window goes after the session, whose sink may still draw into it.
@@ -112,12 +121,11 @@ private:
     // The pipeline stopped answering (a bounded step was walked away from): nothing more is
     // asked of it; it goes to its teardown with the next play, open or close.
     bool m_wedged = false;
-    // A read of the file failed: the end of the stream that follows stops with 266, where the
-    // sound that was read before the failure ran out, and is no end of the file.
+    // A read of the file failed: the end of the stream that follows stops as a failed read,
+    // where the sound that was read before the failure ran out, and is no end of the file.
     bool m_readFailed = false;
     bool m_hasVideo = false;
     bool m_seekable = false;
-    MediaTags m_tags;
     QString m_path;
     MediaPlan m_plan; // how the open file plays, from its one probe
     PlaybackTimes m_times;

@@ -1,10 +1,9 @@
 #include "media/gst/DeviceSession.h"
 
-#include "media/device/BoundedStep.h"
-#include "media/gst/PipelineTeardown.h"
-
-#include <QCoreApplication>
-#include <QThread>
+#include "media/gst/FileFeed.h"
+#include "media/gst/GstErrors.h"
+#include "media/gst/SessionEnd.h"
+#include "media/gst/TagReader.h"
 
 #include <gst/audio/streamvolume.h>
 #include <gst/video/video.h>
@@ -22,14 +21,6 @@ GstBusSyncReply handWindow(GstBus*, GstMessage* message, gpointer handle)
                                             reinterpret_cast<guintptr>(handle));
     }
     return GST_BUS_PASS;
-}
-
-// A session that a late worker let go of last ends on that worker; its window does not. (The
-// worker does not ask the application object, which may be going meanwhile.)
-void deleteOnUiThread(QWidget* window)
-{
-    if (window)
-        BoundedStep::onUiThread([window] { delete window; });
 }
 
 } // namespace
@@ -50,9 +41,7 @@ DeviceSession::~DeviceSession()
         gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
     }
     m_audioSink.reset();
-    QWidget* window = m_window.release();
-    if (PipelineTeardown::run(m_pipeline.release(), m_boundMs, [window] { delete window; }))
-        deleteOnUiThread(window);
+    SessionEnd::endPipeline(m_pipeline.release(), m_boundMs, std::move(m_window));
 }
 
 bool DeviceSession::changeState(GstState state, int waitMs)
@@ -145,9 +134,38 @@ void DeviceSession::useVideoWindow(quintptr handle)
     m_syncHandler = true;
 }
 
-void DeviceSession::readBus(BusReader::Handler handler)
+void DeviceSession::readBus(std::function<void(const SessionEvent&)> handler)
 {
-    m_reader = std::make_unique<BusReader>(m_pipeline.get(), std::move(handler));
+    m_reader = std::make_unique<BusReader>(
+        m_pipeline.get(), [this, handler = std::move(handler)](GstMessage* message) {
+            if (const std::optional<SessionEvent> event = eventOf(message))
+                handler(*event);
+        });
+}
+
+std::optional<SessionEvent> DeviceSession::eventOf(GstMessage* message)
+{
+    using Kind = SessionEvent::Kind;
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS: return SessionEvent{Kind::Ended};
+    case GST_MESSAGE_ERROR:
+        return SessionEvent{Kind::Failed, GstErrors::fromMessage(message, audioSink(), false)};
+    case GST_MESSAGE_ELEMENT:
+        if (FileFeed::readFailed(message))
+            return SessionEvent{Kind::ReadFailed};
+        break;
+    case GST_MESSAGE_DURATION_CHANGED: return SessionEvent{Kind::LengthChanged};
+    case GST_MESSAGE_TAG: {
+        GstTagList* raw = nullptr;
+        gst_message_parse_tag(message, &raw);
+        const TagListRef tags(raw);
+        if (mergeTags(m_tags, tags.get()))
+            return SessionEvent{Kind::TagsChanged};
+        break;
+    }
+    default: break;
+    }
+    return std::nullopt;
 }
 
 void DeviceSession::setVolume(double volume)

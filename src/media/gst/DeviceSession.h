@@ -1,12 +1,14 @@
-// One opened file: its pipeline, the audio sink that the pipeline plays into, and the bus
-// hooks. Tearing a session down drops every hook first, so no callback can reach a device
-// that has moved on to another file, then ends the pipeline within its bound (endWithin).
-// A session is shared with the bounded steps that act on it (BoundedStep): one that the UI
-// thread walked away from may be the last to let go of it, so the session may go on a worker;
-// the UI thread stops its bus reading before it lets go, and a window goes back to the UI
-// thread to be deleted.
+// One opened file: its pipeline, the audio sink that the pipeline plays into, the bus hooks and
+// what the file's tags said. The device asks it in its own words (play, pause, where, how
+// long) and hears from it in its own words (SessionEvent); no GStreamer type reaches the
+// device. A session is shared with the bounded steps that act on it (BoundedStep); how it
+// ends, on which thread and when, is SessionEnd's: the session drops its bus hooks first, so
+// that no callback can reach a device that has moved on to another file, then hands its
+// pipeline to SessionEnd with its bound (endWithin).
 #pragma once
 
+#include "media/base/MciResults.h"
+#include "media/base/MediaTags.h"
 #include "media/gst/BusReader.h"
 #include "media/gst/GstRef.h"
 #include "media/gst/PipelineBuilder.h"
@@ -14,8 +16,22 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+// What the bus of a playing session says, as the device takes it.
+struct SessionEvent {
+    enum class Kind {
+        Ended,         // the end of the stream
+        Failed,        // an error; failure names its cause
+        ReadFailed,    // a read of the file failed: the end that follows is no end of the file
+        LengthChanged, // GStreamer knows a new duration
+        TagsChanged,   // tags that arrived added to what the file said (tags())
+    };
+    Kind kind = Kind::Ended;
+    Failure failure = Failure::None;
+};
 
 class DeviceSession {
 public:
@@ -31,8 +47,12 @@ public:
     bool wantsWindow() const { return m_wantsWindow; }
     bool picturesHeldBack() const { return m_picturesHeldBack; }
 
-    // Sets the state; with waitMs > 0 waits at most that long for it to be reached.
-    bool changeState(GstState state, int waitMs);
+    // With waitMs > 0 each waits at most that long for the pipeline to get there.
+    bool play(int waitMs) { return changeState(GST_STATE_PLAYING, waitMs); }
+    bool pause(int waitMs) { return changeState(GST_STATE_PAUSED, waitMs); }
+    // Lets go of the sound output and the file without waiting; a play or pause brings the
+    // pipeline up again.
+    bool letGo() { return changeState(GST_STATE_NULL, 0); }
     // A flushing seek, waited for as long as waitMs.
     bool seekTo(qint64 ms, int waitMs);
     // Whether the pipeline says it can seek in time (asked once it has prerolled).
@@ -51,8 +71,11 @@ public:
 
     // Hands video sinks this window from the streaming thread that asks for one.
     void useVideoWindow(quintptr handle);
-    // Bus messages from now on, on the UI thread.
-    void readBus(BusReader::Handler handler);
+    // What the file's tags said so far: those of its preroll, then those of playback.
+    const MediaTags& tags() const { return m_tags; }
+    void keepTags(MediaTags tags) { m_tags = std::move(tags); }
+    // The bus's events from now on, on the UI thread, also inside nested modal loops.
+    void readBus(std::function<void(const SessionEvent&)> handler);
     // On the UI thread, before the device lets go of the session.
     void stopReadingBus() { m_reader.reset(); }
     // How long the one who lets go last waits for the pipeline to end; then a worker ends it.
@@ -62,12 +85,17 @@ public:
     void keepUntilEnd(std::unique_ptr<QWidget> window) { m_window = std::move(window); }
 
 private:
+    // Sets the state; with waitMs > 0 waits at most that long for it to be reached.
+    bool changeState(GstState state, int waitMs);
+    std::optional<SessionEvent> eventOf(GstMessage* message);
+
     media::GstRef<GstElement> m_pipeline;
     media::GstRef<GstElement> m_audioSink;
     // The progress display reads the position twice a tick: one query serves every reading.
     mutable media::QueryRef m_positionQuery;
     std::unique_ptr<BusReader> m_reader;
     std::unique_ptr<QWidget> m_window;
+    MediaTags m_tags;
     std::shared_ptr<QTemporaryFile> m_copy; // what the pipeline reads, when not the file itself
     int m_boundMs = MciOptions::kCommandBoundMs;
     bool m_ownChain = false;

@@ -29,6 +29,7 @@ ProbeFacts GstProbeFacts::current()
     facts.oddWavData = GstWorkarounds::needed(Workaround::OddWavData);
     facts.monoAdpcmStamps = GstWorkarounds::needed(Workaround::MonoAdpcmStamps);
     facts.midiTempo = GstWorkarounds::needed(Workaround::MidiTempo);
+    facts.midiLength = GstWorkarounds::needed(Workaround::MidiLength);
     facts.undecodableCodec = &GstProbeFacts::undecodableWavCodec;
     return facts;
 }

@@ -30,8 +30,9 @@ bool fixedDefaultSoundfont()
     return fixed;
 }
 
-// One line per fault; when a release is found to be right, its number goes in the last column.
-const std::array<WorkaroundInfo, 6> kTable{{
+// One line per fault; when a release is found to be right, its number goes in the column after
+// the releases where the fault was seen.
+const std::array<WorkaroundInfo, kWorkarounds> kTable{{
     {Workaround::OddWavData,
      "odd-wav-data",
      "wavparse ends a WAV whose data chunk has an odd size before its first sample, "
@@ -48,6 +49,13 @@ const std::array<WorkaroundInfo, 6> kTable{{
      "midiparse times every event of a song by the tempo in force last",
      "1.22",
      {1, 26}},
+    {Workaround::MidiLength,
+     "midi-length",
+     "midiparse knows no duration for a song one of whose tracks ends at its first tick (a "
+     "conductor track that holds only the tempo), or says 0; from 1.24.13 and 1.26.2 on",
+     "1.26, 1.28",
+     {0, 0},
+     {1, 24, 13}},
     {Workaround::SilentDemuxer,
      "silent-demuxer",
      "decodebin drops the error of a demuxer that fails while it is brought up, so a cut "
@@ -66,22 +74,26 @@ const std::array<WorkaroundInfo, 6> kTable{{
      "XDG_DATA_DIRS, so a soundfont elsewhere is never found",
      "Debian's builds from 1.26.6-2 on (1.28.8 in testing); not 1.22 or 1.26.2",
      {0, 0},
+     {},
      fixedDefaultSoundfont},
 }};
 
-bool olderThan(GstRelease release)
+bool known(GstRelease release)
 {
-    if (release.major == 0 && release.minor == 0)
-        return true;
+    return release.major != 0 || release.minor != 0;
+}
+
+bool runningOlderThan(GstRelease release)
+{
     guint major = 0, minor = 0, micro = 0, nano = 0;
     gst_version(&major, &minor, &micro, &nano);
-    return int(major) < release.major ||
-           (int(major) == release.major && int(minor) < release.minor);
+    const std::array running{int(major), int(minor), int(micro)};
+    return running < std::array{release.major, release.minor, release.micro};
 }
 
 } // namespace
 
-const std::array<WorkaroundInfo, 6>& GstWorkarounds::table()
+const std::array<WorkaroundInfo, kWorkarounds>& GstWorkarounds::table()
 {
     return kTable;
 }
@@ -98,5 +110,9 @@ const WorkaroundInfo& GstWorkarounds::info(Workaround id)
 bool GstWorkarounds::needed(Workaround id)
 {
     const WorkaroundInfo& row = info(id);
-    return row.inThisBuild ? row.inThisBuild() : olderThan(row.firstRight);
+    if (row.inThisBuild)
+        return row.inThisBuild();
+    if (known(row.firstWrong) && runningOlderThan(row.firstWrong))
+        return false;
+    return !known(row.firstRight) || runningOlderThan(row.firstRight);
 }

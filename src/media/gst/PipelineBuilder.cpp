@@ -1,9 +1,9 @@
 #include "media/gst/PipelineBuilder.h"
 
 #include "media/gst/BinWalk.h"
+#include "media/gst/FileFeed.h"
 #include "media/gst/GstWorkarounds.h"
 #include "media/gst/PlatformSinks.h"
-#include "media/gst/WavSource.h"
 
 #include <QFile>
 #include <QTemporaryFile>
@@ -24,7 +24,7 @@ const char* factoryName(GstElement* element)
 
 // playbin reads the file through the probe's open descriptor: its own file source would open
 // the file again for each query that comes before it starts, three opens a preroll.
-struct FileFeed {
+struct WholeFile {
     std::shared_ptr<const FileDescriptor> file;
     std::uint64_t size = 0;
 };
@@ -34,8 +34,8 @@ void feedSource(GstElement*, GstElement* source, gpointer data)
 {
     if (!GST_IS_APP_SRC(source))
         return;
-    const auto* feed = static_cast<const FileFeed*>(data);
-    WavSource::attach(GST_APP_SRC(source), feed->file, {0, feed->size, 0, 0, 0});
+    const auto* feed = static_cast<const WholeFile*>(data);
+    FileFeed::attach(GST_APP_SRC(source), feed->file, {0, feed->size, 0, 0, 0});
 }
 
 // On the thread that plugs the decoder, before it starts: a synthesiser that would take its
@@ -48,7 +48,7 @@ void searchSoundfont(GstElement*, GstElement* element, gpointer)
 
 void dropFeed(gpointer data, GClosure*)
 {
-    delete static_cast<FileFeed*>(data);
+    delete static_cast<WholeFile*>(data);
 }
 
 GstRef<GstElement> make(const char* factory)
@@ -158,7 +158,7 @@ void PipelineBuilder::readThroughProbe(GstElement* playbin, const MediaPlan& pla
 {
     g_object_set(playbin, "uri", "appsrc://", nullptr);
     g_signal_connect_data(playbin, "source-setup", G_CALLBACK(feedSource),
-                          new FileFeed{plan.file, plan.fileSize}, dropFeed, GConnectFlags(0));
+                          new WholeFile{plan.file, plan.fileSize}, dropFeed, GConnectFlags(0));
 }
 
 GstRef<GstElement> PipelineBuilder::buildOwnChain(const MediaPlan& plan, GstElement* audioSink)
@@ -192,8 +192,8 @@ GstRef<GstElement> PipelineBuilder::buildSamples(const MediaPlan& plan, GstEleme
     GstRef<GstElement> pipeline = linkChain(
         {source.get(), parse.get(), decode.get(), convert.get(), resample.get(), audioSink});
     if (pipeline)
-        WavSource::attach(GST_APP_SRC(source.get()), plan.file,
-                          {samples.offset, samples.size, 0, 0, samples.rate});
+        FileFeed::attach(GST_APP_SRC(source.get()), plan.file,
+                         {samples.offset, samples.size, 0, 0, samples.rate});
     return pipeline;
 }
 
@@ -216,7 +216,7 @@ GstRef<GstElement> PipelineBuilder::buildBlocks(const MediaPlan& plan, GstElemen
     GstRef<GstElement> pipeline = linkChain(
         {source.get(), decode.get(), convert.get(), resample.get(), audioSink});
     if (pipeline)
-        WavSource::attach(
+        FileFeed::attach(
             GST_APP_SRC(source.get()), plan.file,
             {blocks.offset, blocks.size, blocks.blockAlign, blocks.samplesPerBlock, blocks.rate});
     return pipeline;

@@ -3,8 +3,8 @@
 // to the sound output, linked by one helper.
 #pragma once
 
+#include "media/base/MciOptions.h"
 #include "media/bytes/MediaPlan.h"
-#include "media/device/MciOptions.h"
 #include "media/gst/GstRef.h"
 
 #include <QDeadlineTimer>

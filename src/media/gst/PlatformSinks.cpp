@@ -1,6 +1,6 @@
 #include "media/gst/PlatformSinks.h"
 
-#include "media/device/BoundedStep.h"
+#include "media/base/BoundedStep.h"
 #include "media/gst/GstWorkarounds.h"
 
 #include <QGuiApplication>

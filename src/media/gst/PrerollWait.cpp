@@ -1,10 +1,10 @@
 #include "media/gst/PrerollWait.h"
 
 #include "media/gst/BinWalk.h"
+#include "media/gst/FileFeed.h"
 #include "media/gst/GstErrors.h"
 #include "media/gst/GstWorkarounds.h"
 #include "media/gst/TagReader.h"
-#include "media/gst/WavSource.h"
 
 #include <gst/pbutils/pbutils.h>
 
@@ -81,16 +81,16 @@ PrerollWait::Outcome PrerollWait::run(int boundMs)
         if (message) {
             handle(message.get());
         } else if (m_watchDemuxers && demuxerGaveUp()) {
-            m_outcome.code = GstErrors::fromBusError(GST_STREAM_ERROR, GST_STREAM_ERROR_DEMUX,
-                                                     false, false);
+            m_outcome.failure = GstErrors::fromBusError(GST_STREAM_ERROR, GST_STREAM_ERROR_DEMUX,
+                                                        false, false);
             m_finished = true;
         } else if (leftNs <= kStallCheckNs) {
             break;
         }
     }
     if (!m_finished)
-        m_outcome.code = change == GST_STATE_CHANGE_FAILURE ? MciCode::DeviceFailed
-                                                            : MciCode::OpenTimedOut;
+        m_outcome.failure = change == GST_STATE_CHANGE_FAILURE ? Failure::DeviceFailed
+                                                               : Failure::TimedOut;
     return m_outcome;
 }
 
@@ -107,13 +107,11 @@ void PrerollWait::handle(GstMessage* message)
 
 void PrerollWait::onError(GstMessage* message)
 {
-    m_outcome.code = GstErrors::fromMessage(message, m_audioSink, !m_missing.isEmpty());
-    if (m_outcome.code == MciCode::MissingDecoder && m_noSoundfont)
-        m_outcome.text = QStringLiteral("No General MIDI soundfont could be loaded, so MIDI music "
-                                        "cannot be played: a .sf2 file in /usr/share/sounds/sf2 "
-                                        "is needed.");
-    else if (m_outcome.code == MciCode::MissingDecoder && !m_missing.isEmpty())
-        m_outcome.text = MciErrors::missingDecoderText(m_missing.join(QLatin1String(", ")));
+    m_outcome.failure = GstErrors::fromMessage(message, m_audioSink, !m_missing.isEmpty());
+    if (m_outcome.failure == Failure::MissingDecoder && m_noSoundfont)
+        m_outcome.failure = Failure::NoSoundfont;
+    else if (m_outcome.failure == Failure::MissingDecoder)
+        m_outcome.detail = m_missing.join(QLatin1String(", "));
     m_finished = true;
     // The first error names the cause; the ones that follow are its consequences.
     GstRef<GstBus> bus(gst_element_get_bus(m_pipeline));
@@ -122,8 +120,8 @@ void PrerollWait::onError(GstMessage* message)
 
 void PrerollWait::onElement(GstMessage* message)
 {
-    if (WavSource::readFailed(message)) { // the end of the stream that follows is no preroll
-        m_outcome.code = MciCode::ReadFailed;
+    if (FileFeed::readFailed(message)) { // the end of the stream that follows is no preroll
+        m_outcome.failure = Failure::ReadFailed;
         m_finished = true;
         return;
     }

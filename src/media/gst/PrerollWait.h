@@ -2,8 +2,8 @@
 // The wait pops the bus itself (no watch is attached yet), one handler per message type.
 #pragma once
 
-#include "media/device/MciErrors.h"
-#include "media/device/MediaTags.h"
+#include "media/base/MciResults.h"
+#include "media/base/MediaTags.h"
 #include "media/gst/GstRef.h"
 
 #include <QDeadlineTimer>
@@ -14,8 +14,8 @@ class PrerollWait {
 public:
     struct Outcome {
         bool ready = false;
-        MciCode code = MciCode::Ok;
-        QString text;      // empty: the code's own text
+        Failure failure = Failure::None;
+        QString detail;    // what is missing, for a MissingDecoder
         guint bitrate = 0; // bits per second from the stream's tags, 0 when none came
         MediaTags tags;    // what the file says of itself, as far as preroll got
     };

@@ -1,7 +1,8 @@
 #include "media/gst/SessionLaunch.h"
 
-#include "media/device/BoundedStep.h"
+#include "media/base/BoundedStep.h"
 #include "media/gst/DeviceSession.h"
+#include "media/gst/SessionEnd.h"
 #include "media/gst/VideoWindow.h"
 
 #include <QFileInfo>
@@ -22,7 +23,7 @@ PrerollWait::Outcome SessionLaunch::prepare(DeviceSession& session, int boundMs)
     // warns when no output works, then plugs a silent one).
     if (outcome.ready && session.streamCount("n-audio") > 0 &&
         (session.noAudioOutput() || PipelineBuilder::audioOutputMissing(session.audioSink())))
-        outcome = {false, MciCode::InitFailed, {}, 0, {}};
+        outcome = {false, Failure::NoAudioOutput, {}, 0, {}};
     return outcome;
 }
 
@@ -34,7 +35,7 @@ PrerollWait::Outcome SessionLaunch::preroll(const std::shared_ptr<DeviceSession>
     const std::optional<PrerollWait::Outcome> outcome = BoundedStep::run<PrerollWait::Outcome>(
         [session, deadline] { return prepare(*session, std::max(1, remainingMs(deadline))); },
         deadline);
-    return outcome.value_or(PrerollWait::Outcome{false, MciCode::OpenTimedOut, {}, 0, {}});
+    return outcome.value_or(PrerollWait::Outcome{false, Failure::TimedOut, {}, 0, {}});
 }
 
 // A new pipeline for the file, prerolled; on failure it is gone again.
@@ -45,7 +46,7 @@ LaunchedSession SessionLaunch::run(const QString& path, const MediaPlan& plan,
     LaunchedSession launched;
     PipelineBuilder::Built built = PipelineBuilder::build(path, plan, options, pictures, deadline);
     if (!built.pipeline) {
-        launched.outcome = {false, MciCode::InitFailed, {}, 0, {}};
+        launched.outcome = {false, Failure::CannotBuild, {}, 0, {}};
         return launched;
     }
     launched.session = std::make_shared<DeviceSession>(std::move(built));
@@ -57,28 +58,15 @@ LaunchedSession SessionLaunch::run(const QString& path, const MediaPlan& plan,
     launched.outcome = preroll(launched.session, deadline);
     // What failed, and a movie's first pipeline, go within what is left of the open's bound.
     const int endMs = std::min(MciOptions::kCommandBoundMs, remainingMs(deadline));
-    if (launched.outcome.code != MciCode::Ok) {
-        retire(std::move(launched.session), std::move(launched.window), endMs);
+    if (launched.outcome.failure != Failure::None) {
+        SessionEnd::retire(std::move(launched.session), std::move(launched.window), endMs);
         return launched;
     }
     // A movie: now it gets the platform's video sink and a window to draw in.
     if (launched.session->picturesHeldBack() && launched.session->streamCount("n-video") > 0) {
-        retire(std::move(launched.session), std::move(launched.window), endMs);
+        SessionEnd::retire(std::move(launched.session), std::move(launched.window), endMs);
         return run(path, plan, options, true, deadline);
     }
+    launched.session->keepTags(std::move(launched.outcome.tags));
     return launched;
-}
-
-void SessionLaunch::retire(std::shared_ptr<DeviceSession> session,
-                           std::unique_ptr<VideoWindow> window, int boundMs)
-{
-    if (window)
-        window->hide();
-    if (!session)
-        return;
-    session->stopReadingBus();
-    session->endWithin(boundMs);
-    // The sink may still draw into the window until its pipeline is gone.
-    session->keepUntilEnd(std::move(window));
-    session.reset();
 }

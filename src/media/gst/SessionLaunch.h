@@ -1,11 +1,11 @@
 // Brings up a new pipeline for an opened file: built from the file's plan, with a window for
 // a movie's pictures, prerolled on a worker within what is left of the open's deadline
 // (BoundedStep), and a movie whose pictures were held back built once more with its window.
-// What fails goes again at once, its end bounded by that same deadline.
+// What fails goes again at once (SessionEnd), its end bounded by that same deadline.
 #pragma once
 
+#include "media/base/MciOptions.h"
 #include "media/bytes/MediaPlan.h"
-#include "media/device/MciOptions.h"
 #include "media/gst/PrerollWait.h"
 
 #include <QDeadlineTimer>
@@ -17,7 +17,7 @@ class DeviceSession;
 class VideoWindow;
 
 struct LaunchedSession {
-    std::shared_ptr<DeviceSession> session; // none when the outcome is a failure
+    std::shared_ptr<DeviceSession> session; // none when the outcome is a failure; holds the tags
     std::unique_ptr<VideoWindow> window;
     PrerollWait::Outcome outcome;
 };
@@ -26,11 +26,6 @@ class SessionLaunch {
 public:
     static LaunchedSession run(const QString& path, const MediaPlan& plan,
                                const MciOptions& options, bool pictures, QDeadlineTimer deadline);
-    // Lets go of a session on the UI thread: its pipeline ends within boundMs, or on a worker
-    // after that. A bounded step that the UI thread walked away from may still hold the
-    // session; then that step's worker ends it.
-    static void retire(std::shared_ptr<DeviceSession> session, std::unique_ptr<VideoWindow> window,
-                       int boundMs);
     static int remainingMs(const QDeadlineTimer& deadline);
 
 private:

@@ -3,7 +3,7 @@
 // is merged into what came before.
 #pragma once
 
-#include "media/device/MediaTags.h"
+#include "media/base/MediaTags.h"
 
 typedef struct _GstTagList GstTagList;
 

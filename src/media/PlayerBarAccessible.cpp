@@ -1,4 +1,4 @@
-#include "media/bar/PlayerBarAccessible.h"
+#include "media/PlayerBarAccessible.h"
 
 #include "media/TMediaPlayer.h"
 #include "media/bar/PlayerBarGeometry.h"

@@ -1,4 +1,4 @@
-#include "media/gst/WavSource.h"
+#include "media/gst/FileFeed.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,10 +11,10 @@ constexpr const char* kReadFailedName = "gorble-read-failed";
 
 } // namespace
 
-void WavSource::attach(GstAppSrc* appsrc, std::shared_ptr<const FileDescriptor> file,
-                       const Layout& layout)
+void FileFeed::attach(GstAppSrc* appsrc, std::shared_ptr<const FileDescriptor> file,
+                      const Layout& layout)
 {
-    auto* source = new WavSource(std::move(file), layout);
+    auto* source = new FileFeed(std::move(file), layout);
     if (source->blockwise()) {
         gst_app_src_set_stream_type(appsrc, GST_APP_STREAM_TYPE_SEEKABLE);
         g_object_set(appsrc, "format", GST_FORMAT_TIME, nullptr);
@@ -25,28 +25,28 @@ void WavSource::attach(GstAppSrc* appsrc, std::shared_ptr<const FileDescriptor> 
         g_object_set(appsrc, "format", GST_FORMAT_BYTES, nullptr);
     }
     GstAppSrcCallbacks callbacks{};
-    callbacks.need_data = &WavSource::needData;
-    callbacks.seek_data = &WavSource::seekData;
-    gst_app_src_set_callbacks(appsrc, &callbacks, source, &WavSource::destroy);
+    callbacks.need_data = &FileFeed::needData;
+    callbacks.seek_data = &FileFeed::seekData;
+    gst_app_src_set_callbacks(appsrc, &callbacks, source, &FileFeed::destroy);
 }
 
-WavSource::WavSource(std::shared_ptr<const FileDescriptor> file, const Layout& layout)
+FileFeed::FileFeed(std::shared_ptr<const FileDescriptor> file, const Layout& layout)
     : m_file(std::move(file)), m_layout(layout)
 {
 }
 
-GstClockTime WavSource::timeOf(std::uint64_t block) const
+GstClockTime FileFeed::timeOf(std::uint64_t block) const
 {
     return gst_util_uint64_scale(block * std::uint64_t(m_layout.samplesPerBlock), GST_SECOND,
                                  std::uint64_t(m_layout.rate));
 }
 
-std::uint64_t WavSource::blockCount() const
+std::uint64_t FileFeed::blockCount() const
 {
     return m_layout.dataSize / std::uint64_t(m_layout.blockAlign);
 }
 
-bool WavSource::readFailed(GstMessage* message)
+bool FileFeed::readFailed(GstMessage* message)
 {
     return GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT &&
            gst_message_has_name(message, kReadFailedName);
@@ -55,7 +55,7 @@ bool WavSource::readFailed(GstMessage* message)
 // Up to `bytes` from `at` within the data; nothing at the end of the file, and nothing with
 // the source's word on the bus when the read failed (EIO from a disk or a share): a file that
 // cannot be read is not a file that ended.
-GstBuffer* WavSource::read(GstAppSrc* appsrc, std::uint64_t at, gsize bytes) const
+GstBuffer* FileFeed::read(GstAppSrc* appsrc, std::uint64_t at, gsize bytes) const
 {
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
     GstMapInfo map;
@@ -84,7 +84,7 @@ GstBuffer* WavSource::read(GstAppSrc* appsrc, std::uint64_t at, gsize bytes) con
 // fails from some offset on): what lies before that part is read a page at a time, so that the
 // sound stops where the file stops being readable, not up to a read's size before it. -1 (with
 // errno) when not even the first page can be read.
-qint64 WavSource::readUpToFailure(std::uint64_t offset, std::uint8_t* into, qint64 bytes) const
+qint64 FileFeed::readUpToFailure(std::uint64_t offset, std::uint8_t* into, qint64 bytes) const
 {
     qint64 done = 0;
     while (done < bytes) {
@@ -97,7 +97,7 @@ qint64 WavSource::readUpToFailure(std::uint64_t offset, std::uint8_t* into, qint
     return done;
 }
 
-void WavSource::pushBytes(GstAppSrc* appsrc, guint length)
+void FileFeed::pushBytes(GstAppSrc* appsrc, guint length)
 {
     const std::uint64_t at = m_next.load();
     const std::uint64_t left = at < m_layout.dataSize ? m_layout.dataSize - at : 0;
@@ -112,7 +112,7 @@ void WavSource::pushBytes(GstAppSrc* appsrc, guint length)
     gst_app_src_push_buffer(appsrc, buffer); // takes the buffer
 }
 
-void WavSource::pushBlock(GstAppSrc* appsrc)
+void FileFeed::pushBlock(GstAppSrc* appsrc)
 {
     const std::uint64_t block = m_next.load();
     const auto bytes = gsize(m_layout.blockAlign);
@@ -132,9 +132,9 @@ void WavSource::pushBlock(GstAppSrc* appsrc)
     gst_app_src_push_buffer(appsrc, buffer); // takes the buffer
 }
 
-void WavSource::needData(GstAppSrc* appsrc, guint length, gpointer self)
+void FileFeed::needData(GstAppSrc* appsrc, guint length, gpointer self)
 {
-    auto* source = static_cast<WavSource*>(self);
+    auto* source = static_cast<FileFeed*>(self);
     if (source->blockwise())
         source->pushBlock(appsrc);
     else
@@ -143,9 +143,9 @@ void WavSource::needData(GstAppSrc* appsrc, guint length, gpointer self)
 
 // Bytes: the offset within the data. Blocks: the block that holds the wanted time; the samples
 // before it in that block are cut off after decoding, by the segment that the seek set.
-gboolean WavSource::seekData(GstAppSrc*, guint64 offset, gpointer self)
+gboolean FileFeed::seekData(GstAppSrc*, guint64 offset, gpointer self)
 {
-    auto* source = static_cast<WavSource*>(self);
+    auto* source = static_cast<FileFeed*>(self);
     const Layout& layout = source->m_layout;
     if (!source->blockwise()) {
         if (offset > layout.dataSize)
@@ -161,7 +161,7 @@ gboolean WavSource::seekData(GstAppSrc*, guint64 offset, gpointer self)
     return TRUE;
 }
 
-void WavSource::destroy(gpointer self)
+void FileFeed::destroy(gpointer self)
 {
-    delete static_cast<WavSource*>(self);
+    delete static_cast<FileFeed*>(self);
 }

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <memory>
 
-class WavSource {
+class FileFeed {
 public:
     struct Layout {
         std::uint64_t dataOffset = 0;
@@ -37,11 +37,11 @@ public:
     // stream that follows it is no end of the file.
     static bool readFailed(GstMessage* message);
 
-    WavSource(const WavSource&) = delete;
-    WavSource& operator=(const WavSource&) = delete;
+    FileFeed(const FileFeed&) = delete;
+    FileFeed& operator=(const FileFeed&) = delete;
 
 private:
-    WavSource(std::shared_ptr<const FileDescriptor> file, const Layout& layout);
+    FileFeed(std::shared_ptr<const FileDescriptor> file, const Layout& layout);
 
     bool blockwise() const { return m_layout.blockAlign > 0; }
     GstClockTime timeOf(std::uint64_t block) const;

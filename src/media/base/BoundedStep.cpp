@@ -1,4 +1,4 @@
-#include "media/device/BoundedStep.h"
+#include "media/base/BoundedStep.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
