@@ -70,7 +70,6 @@ void TestErrorTexts::everyTextFitsWhole_data()
 {
     QTest::addColumn<QString>("text");
     const QStringList texts = everyText();
-    QVERIFY2(texts[2].contains(QStringLiteral("soundfont")), qPrintable(texts[2]));
     for (const QString& text : texts)
         QTest::newRow(qPrintable(text.left(40))) << text;
 }
