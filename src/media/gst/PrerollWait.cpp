@@ -6,6 +6,7 @@
 #include "media/gst/TagReader.h"
 #include "media/gst/WavSource.h"
 
+#include <gst/base/gstbasesink.h>
 #include <gst/pbutils/pbutils.h>
 
 #include <algorithm>
@@ -55,6 +56,19 @@ bool gaveUp(GstElement* demuxer)
     GstRef<GstPad> sink(gst_element_get_static_pad(demuxer, "sink"));
     return sink && GST_PAD_MODE(sink.get()) == GST_PAD_MODE_PULL &&
            gst_pad_get_task_state(sink.get()) == GST_TASK_PAUSED;
+}
+
+// A sink that prerolled on a buffer keeps it as its last sample (on by default in every sink).
+bool holdsSample(GstElement* element)
+{
+    if (!GST_IS_BASE_SINK(element))
+        return false;
+    GstSample* sample = nullptr;
+    g_object_get(element, "last-sample", &sample, nullptr);
+    const bool held = sample && gst_sample_get_buffer(sample);
+    if (sample)
+        gst_sample_unref(sample);
+    return held;
 }
 
 } // namespace
@@ -107,7 +121,10 @@ void PrerollWait::handle(GstMessage* message)
 
 void PrerollWait::onError(GstMessage* message)
 {
-    m_outcome.code = GstErrors::fromMessage(message, m_audioSink, !m_missing.isEmpty());
+    // After a failed read, the parser that found too little to go on only says so.
+    m_outcome.code = m_readFailed
+                         ? MciCode::ReadFailed
+                         : GstErrors::fromMessage(message, m_audioSink, !m_missing.isEmpty());
     if (m_outcome.code == MciCode::MissingDecoder && m_noSoundfont)
         m_outcome.text = QStringLiteral("No General MIDI soundfont could be loaded, so MIDI music "
                                         "cannot be played: a .sf2 file in /usr/share/sounds/sf2 "
@@ -122,9 +139,12 @@ void PrerollWait::onError(GstMessage* message)
 
 void PrerollWait::onElement(GstMessage* message)
 {
-    if (WavSource::readFailed(message)) { // the end of the stream that follows is no preroll
-        m_outcome.code = MciCode::ReadFailed;
-        m_finished = true;
+    // A read that failed need not fail the open: the tags at a file's tail and the places
+    // that the type finder samples are read before the stream, and a disk that fails from
+    // some point on fails them too. Whether the stream itself could be read is known when
+    // the preroll ends (onAsyncDone) or fails (onError).
+    if (WavSource::readFailed(message)) {
+        m_readFailed = true;
         return;
     }
     if (!gst_is_missing_plugin_message(message))
@@ -153,8 +173,14 @@ void PrerollWait::onAsyncDone(GstMessage* message)
 {
     if (GST_MESSAGE_SRC(message) != GST_OBJECT(m_pipeline))
         return;
-    m_outcome.ready = true;
     m_finished = true;
+    // A stream whose first read failed ends at once, and its sinks preroll on that end with
+    // nothing in hand: a file that could not be read, not one that opened.
+    if (m_readFailed && !anyElement(GST_BIN(m_pipeline), true, holdsSample)) {
+        m_outcome.code = MciCode::ReadFailed;
+        return;
+    }
+    m_outcome.ready = true;
 }
 
 // The decoding bin hides the errors of an element while it is still bringing that element up

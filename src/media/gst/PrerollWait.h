@@ -36,6 +36,7 @@ private:
     GstElement* m_audioSink = nullptr;
     bool m_watchDemuxers = false; // SilentDemuxer: see demuxerGaveUp
     bool m_finished = false;
+    bool m_readFailed = false; // a read of the file failed on the way
     QStringList m_missing;
     bool m_noSoundfont = false; // the MIDI synthesiser is there but found no soundfont
     Outcome m_outcome;
