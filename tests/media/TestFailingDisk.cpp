@@ -45,10 +45,7 @@ class TestFailingDisk : public QObject {
 
     HungShare m_share;
 
-    qint64 sizeOf(const QString& name) const
-    {
-        return QFileInfo(m_share.sourcePath(name)).size();
-    }
+    qint64 sizeOf(const QString& name) const { return QFileInfo(m_share.sourcePath(name)).size(); }
 
 private Q_SLOTS:
     void initTestCase()

@@ -58,8 +58,9 @@ bool gaveUp(GstElement* demuxer)
            gst_pad_get_task_state(sink.get()) == GST_TASK_PAUSED;
 }
 
-// A sink that prerolled on a buffer keeps it as its last sample (on by default in every sink).
-bool holdsSample(GstElement* element)
+// A sink that prerolled on a buffer keeps it as its last sample; one that prerolled on the
+// end of the stream holds none.
+bool prerolledOnData(GstElement* element)
 {
     if (!GST_IS_BASE_SINK(element))
         return false;
@@ -79,7 +80,33 @@ PrerollWait::PrerollWait(GstElement* pipeline, GstElement* audioSink)
 {
 }
 
+// Video sinks keep their last sample, sound sinks do not (the audio base sink turns it off):
+// for the preroll, the sound sinks keep theirs too, to tell one that prerolled on sound from
+// one that prerolled on the end of the stream (onAsyncDone).
+void PrerollWait::keepLastSamples(bool keep)
+{
+    if (!m_audioSink)
+        return;
+    const auto set = [keep](GstElement* element) {
+        if (GST_IS_BASE_SINK(element))
+            gst_base_sink_set_last_sample_enabled(GST_BASE_SINK(element), keep);
+        return false;
+    };
+    if (GST_IS_BIN(m_audioSink))
+        anyElement(GST_BIN(m_audioSink), true, set);
+    else
+        set(m_audioSink);
+}
+
 PrerollWait::Outcome PrerollWait::run(int boundMs)
+{
+    keepLastSamples(true);
+    finish(boundMs);
+    keepLastSamples(false);
+    return m_outcome;
+}
+
+void PrerollWait::finish(int boundMs)
 {
     const QDeadlineTimer deadline(boundMs);
     GstRef<GstBus> bus(gst_element_get_bus(m_pipeline));
@@ -105,7 +132,6 @@ PrerollWait::Outcome PrerollWait::run(int boundMs)
     if (!m_finished)
         m_outcome.code = change == GST_STATE_CHANGE_FAILURE ? MciCode::DeviceFailed
                                                             : MciCode::OpenTimedOut;
-    return m_outcome;
 }
 
 void PrerollWait::handle(GstMessage* message)
@@ -176,7 +202,7 @@ void PrerollWait::onAsyncDone(GstMessage* message)
     m_finished = true;
     // A stream whose first read failed ends at once, and its sinks preroll on that end with
     // nothing in hand: a file that could not be read, not one that opened.
-    if (m_readFailed && !anyElement(GST_BIN(m_pipeline), true, holdsSample)) {
+    if (m_readFailed && !anyElement(GST_BIN(m_pipeline), true, prerolledOnData)) {
         m_outcome.code = MciCode::ReadFailed;
         return;
     }

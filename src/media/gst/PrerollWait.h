@@ -24,6 +24,8 @@ public:
     Outcome run(int boundMs);
 
 private:
+    void keepLastSamples(bool keep);
+    void finish(int boundMs);
     void handle(GstMessage* message);
     void onError(GstMessage* message);
     void onElement(GstMessage* message);
