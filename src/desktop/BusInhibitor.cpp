@@ -43,7 +43,32 @@ BusInhibitor::~BusInhibitor()
 {
     if (m_asking == Service::Portal)
         closeRequest(m_askedHandle);
+    else if (m_asking == Service::ScreenSaver)
+        releaseLate(m_call);
     release();
+}
+
+// A cookie that the screen saver grants after we are gone is given back when it comes, as
+// long as the connection lives (in a session that goes on without us).
+void BusInhibitor::releaseLate(QDBusPendingCallWatcher* call)
+{
+    disconnect(call, nullptr, this, nullptr);
+    call->setParent(nullptr);
+    QDBusConnection bus = m_bus;
+    connect(call, &QDBusPendingCallWatcher::finished, call, [bus](QDBusPendingCallWatcher* done) {
+        const QDBusPendingReply<uint> reply = *done;
+        if (!reply.isError())
+            unInhibit(bus, reply.value());
+        done->deleteLater();
+    });
+}
+
+void BusInhibitor::unInhibit(const QDBusConnection& bus, uint cookie)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kScreenSaverService, kScreenSaverPath, kScreenSaverInterface, QStringLiteral("UnInhibit"));
+    call << cookie;
+    bus.send(call);
 }
 
 void BusInhibitor::want(Level level)
@@ -95,9 +120,9 @@ void BusInhibitor::askPortal(Level level)
     call << (m_window ? m_window() : QString()) << flags << options;
     m_asking = Service::Portal;
     m_askedHandle = requestPath(token);
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallBoundMs), this);
+    m_call = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallBoundMs), this);
     const QString handle = m_askedHandle;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+    connect(m_call, &QDBusPendingCallWatcher::finished, this,
             [this, level, handle](QDBusPendingCallWatcher* done) {
                 onPortalAnswer(done, level, handle);
             });
@@ -108,6 +133,7 @@ void BusInhibitor::askPortal(Level level)
 void BusInhibitor::onPortalAnswer(QDBusPendingCallWatcher* call, Level level, const QString& handle)
 {
     call->deleteLater();
+    m_call = nullptr;
     m_asking = Service::None;
     const QDBusPendingReply<QDBusObjectPath> reply = *call;
     if (reply.isError()) {
@@ -133,6 +159,7 @@ void BusInhibitor::askScreenSaver()
 void BusInhibitor::onScreenSaverAnswer(QDBusPendingCallWatcher* call)
 {
     call->deleteLater();
+    m_call = nullptr;
     m_asking = Service::None;
     const QDBusPendingReply<uint> reply = *call;
     if (reply.isError())
@@ -148,11 +175,7 @@ void BusInhibitor::release()
     if (m_held.service == Service::Portal) {
         closeRequest(m_held.handle);
     } else if (m_held.service == Service::ScreenSaver) {
-        QDBusMessage call = QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath,
-                                                           kScreenSaverInterface,
-                                                           QStringLiteral("UnInhibit"));
-        call << m_held.cookie;
-        m_bus.send(call);
+        unInhibit(m_bus, m_held.cookie);
     }
     m_held = {};
 }

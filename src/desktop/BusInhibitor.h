@@ -59,6 +59,8 @@ private:
     void onScreenSaverAnswer(QDBusPendingCallWatcher* call);
     void release();
     void closeRequest(const QString& handle);
+    void releaseLate(QDBusPendingCallWatcher* call);
+    static void unInhibit(const QDBusConnection& bus, uint cookie);
     QString requestPath(const QString& token) const;
 
     QDBusConnection m_bus;
@@ -67,6 +69,7 @@ private:
     Grant m_held;
     // A call that is out: at most one at a time, and what it would grant.
     Service m_asking = Service::None;
+    QDBusPendingCallWatcher* m_call = nullptr;
     QString m_askedHandle;
     bool m_noPortal = false;
     bool m_noScreenSaver = false;
