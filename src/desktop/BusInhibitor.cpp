@@ -36,9 +36,8 @@ BusInhibitor::BusInhibitor(const QDBusConnection& bus, std::function<QString()> 
 {
 }
 
-// The player's end: what was granted is given back at once, and a portal request still on
-// its way is closed by the path it will have. A screen saver's cookie still on its way goes
-// with the connection.
+// The player's end: what was granted is given back at once, a portal request still on its
+// way is closed by the path it will have, and a screen saver's cookie when it comes.
 BusInhibitor::~BusInhibitor()
 {
     if (m_asking == Service::Portal)
@@ -49,11 +48,12 @@ BusInhibitor::~BusInhibitor()
 }
 
 // A cookie that the screen saver grants after we are gone is given back when it comes, as
-// long as the connection lives (in a session that goes on without us).
+// long as the application lives (the tests', a desktop that goes on without us); at the
+// process's end the connection takes it along.
 void BusInhibitor::releaseLate(QDBusPendingCallWatcher* call)
 {
     disconnect(call, nullptr, this, nullptr);
-    call->setParent(nullptr);
+    call->setParent(QCoreApplication::instance());
     QDBusConnection bus = m_bus;
     connect(call, &QDBusPendingCallWatcher::finished, call, [bus](QDBusPendingCallWatcher* done) {
         const QDBusPendingReply<uint> reply = *done;
@@ -152,8 +152,8 @@ void BusInhibitor::askScreenSaver()
         kScreenSaverService, kScreenSaverPath, kScreenSaverInterface, QStringLiteral("Inhibit"));
     call << QCoreApplication::applicationName() << reasonFor(Level::IdleAndSuspend);
     m_asking = Service::ScreenSaver;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallBoundMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, &BusInhibitor::onScreenSaverAnswer);
+    m_call = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallBoundMs), this);
+    connect(m_call, &QDBusPendingCallWatcher::finished, this, &BusInhibitor::onScreenSaverAnswer);
 }
 
 void BusInhibitor::onScreenSaverAnswer(QDBusPendingCallWatcher* call)

@@ -72,12 +72,16 @@ public:
     explicit ScreenSaver(SessionPeer::Log* log) : m_log(log) {}
 
 public Q_SLOTS:
-    uint Inhibit(const QString& application, const QString& reason)
+    uint Inhibit(const QString& application, const QString& reason, const QDBusMessage& message)
     {
         Q_UNUSED(application)
         m_log->calls.append(QStringLiteral("screensaver Inhibit ") + reason);
         const uint cookie = uint(++m_log->cookies);
         m_log->held.insert(QString::number(cookie));
+        if (!m_log->screenSaverAnswers) {
+            message.setDelayedReply(true);
+            m_log->unanswered.append(message.createReply(cookie));
+        }
         return cookie;
     }
     void UnInhibit(uint cookie)
@@ -115,12 +119,20 @@ bool SessionPeer::offerPortal(bool answers)
            m_connection.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
 }
 
-bool SessionPeer::offerScreenSaver()
+bool SessionPeer::offerScreenSaver(bool answers)
 {
+    m_log->screenSaverAnswers = answers;
     m_screenSaver = std::make_unique<ScreenSaver>(m_log.get());
     return m_connection.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"),
                                        m_screenSaver.get(), QDBusConnection::ExportAllSlots) &&
            m_connection.registerService(QStringLiteral("org.freedesktop.ScreenSaver"));
+}
+
+void SessionPeer::answerScreenSaver()
+{
+    for (const QDBusMessage& reply : std::as_const(m_log->unanswered))
+        m_connection.send(reply);
+    m_log->unanswered.clear();
 }
 
 QStringList SessionPeer::calls() const

@@ -2,11 +2,13 @@
 // bus: the desktop portal's Inhibit and the older org.freedesktop.ScreenSaver, each taken only
 // when the test asks for it. They grant what they are asked and record every call, so that a
 // test sees what the player asked for, with which flags and reason, and whether it gave back
-// what it was granted. A portal may also be made to leave its callers without an answer.
+// what it was granted. A portal may also be made to leave its callers without an answer, and
+// a screen saver to answer only when the test says so.
 #pragma once
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -26,7 +28,9 @@ public:
 
     // Takes the service's name on the bus; false when it could not.
     bool offerPortal(bool answers = true);
-    bool offerScreenSaver();
+    // answers false: each Inhibit is held unanswered until answerScreenSaver().
+    bool offerScreenSaver(bool answers = true);
+    void answerScreenSaver();
 
     // One line a call, oldest first: "portal Inhibit <flags> <reason>", "portal Close",
     // "screensaver Inhibit <reason>", "screensaver UnInhibit <cookie>".
@@ -41,6 +45,8 @@ public:
         QSet<QString> held;
         int cookies = 0;
         bool portalAnswers = true;
+        bool screenSaverAnswers = true;
+        QList<QDBusMessage> unanswered; // the screen saver's Inhibit calls, held
         QDBusConnection* connection = nullptr;
     };
 

@@ -177,6 +177,24 @@ private Q_SLOTS:
         QCOMPARE(m_peer->calls().last(), QStringLiteral("screensaver UnInhibit 2"));
     }
 
+    // The program ends while the screen saver has not answered yet: the cookie it grants
+    // after that is given back all the same.
+    void screenSaverAnswersAfterTheEnd()
+    {
+        QVERIFY(m_peer->offerScreenSaver(false));
+        startPlayer();
+        play(m_longMovie);
+        QTRY_COMPARE(m_peer->held(), 1);
+        m_recorder.reset();
+        m_session.reset();
+        m_desktop = nullptr;
+        m_peer->answerScreenSaver();
+        QTRY_COMPARE(m_peer->held(), 0);
+        QCOMPARE(m_peer->calls(),
+                 (QStringList{QStringLiteral("screensaver Inhibit Playing a movie"),
+                              QStringLiteral("screensaver UnInhibit 1")}));
+    }
+
     // A portal that takes the call and never answers: playback goes on at once, the screen
     // saver is asked once the call's bound has passed, and the request the portal may have
     // granted meanwhile is closed all the same.
