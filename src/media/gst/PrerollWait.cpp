@@ -82,27 +82,31 @@ PrerollWait::PrerollWait(GstElement* pipeline, GstElement* audioSink)
 
 // Video sinks keep their last sample, sound sinks do not (the audio base sink turns it off):
 // for the preroll, the sound sinks keep theirs too, to tell one that prerolled on sound from
-// one that prerolled on the end of the stream (onAsyncDone).
-void PrerollWait::keepLastSamples(bool keep)
+// one that prerolled on the end of the stream (onAsyncDone). Afterwards they are as they were.
+std::vector<GstElement*> PrerollWait::keepLastSamples()
 {
-    if (!m_audioSink)
-        return;
-    const auto set = [keep](GstElement* element) {
-        if (GST_IS_BASE_SINK(element))
-            gst_base_sink_set_last_sample_enabled(GST_BASE_SINK(element), keep);
+    std::vector<GstElement*> turnedOn;
+    const auto keep = [&turnedOn](GstElement* element) {
+        if (GST_IS_BASE_SINK(element) &&
+            !gst_base_sink_is_last_sample_enabled(GST_BASE_SINK(element))) {
+            gst_base_sink_set_last_sample_enabled(GST_BASE_SINK(element), TRUE);
+            turnedOn.push_back(element);
+        }
         return false;
     };
-    if (GST_IS_BIN(m_audioSink))
-        anyElement(GST_BIN(m_audioSink), true, set);
-    else
-        set(m_audioSink);
+    if (m_audioSink && GST_IS_BIN(m_audioSink))
+        anyElement(GST_BIN(m_audioSink), true, keep);
+    else if (m_audioSink)
+        keep(m_audioSink);
+    return turnedOn;
 }
 
 PrerollWait::Outcome PrerollWait::run(int boundMs)
 {
-    keepLastSamples(true);
+    const std::vector<GstElement*> turnedOn = keepLastSamples();
     finish(boundMs);
-    keepLastSamples(false);
+    for (GstElement* sink : turnedOn)
+        gst_base_sink_set_last_sample_enabled(GST_BASE_SINK(sink), FALSE);
     return m_outcome;
 }
 

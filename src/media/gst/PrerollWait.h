@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class PrerollWait {
 public:
     struct Outcome {
@@ -24,7 +26,7 @@ public:
     Outcome run(int boundMs);
 
 private:
-    void keepLastSamples(bool keep);
+    std::vector<GstElement*> keepLastSamples();
     void finish(int boundMs);
     void handle(GstMessage* message);
     void onError(GstMessage* message);
