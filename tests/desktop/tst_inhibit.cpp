@@ -1,18 +1,22 @@
 // What the running program asks of the session while it plays, over a private session bus on
 // which the test's own portal and screen saver record every call (SessionPeer): the portal is
 // asked to hold off idle and suspend for a movie and suspend alone for a sound, and is given
-// back the request it granted on Stop, at the end of the file, when another file fails to
-// open and at the program's end. Without a portal the screen saver is asked, for movies only;
-// a portal that never answers costs the player nothing and leaves nothing behind.
+// back the request it granted on Stop, on a Pause from the desktop, at the end of the file,
+// when another file fails to open and at the program's end. Without a portal the screen saver
+// is asked, for movies only; a portal that never answers costs the player nothing and leaves
+// nothing behind, and a screen saver that answers after the program's end gets its cookie
+// back.
 #include "AppSession.h"
 #include "MediaFixtures.h"
 #include "ModalRecorder.h"
+#include "MprisClient.h"
 #include "PrivateBus.h"
 #include "SessionPeer.h"
 
 #include "app/DesktopLink.h"
 #include "desktop/BusInhibitor.h"
 #include "desktop/DesktopStart.h"
+#include "desktop/MprisService.h"
 #include "desktop/PlayerBridge.h"
 #include "desktop/SessionInhibitor.h"
 
@@ -85,6 +89,7 @@ private Q_SLOTS:
         m_desktop = nullptr;
         m_peer.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("peer"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
     }
 
     void cleanupTestCase()
@@ -128,6 +133,7 @@ private Q_SLOTS:
     void portalReleased_data()
     {
         QTest::addColumn<QString>("how");
+        QTest::newRow("pause from the desktop's media keys") << QStringLiteral("pause");
         QTest::newRow("end of the file") << QStringLiteral("end");
         QTest::newRow("another file fails to open") << QStringLiteral("failed open");
         QTest::newRow("the program ends") << QStringLiteral("exit");
@@ -143,6 +149,10 @@ private Q_SLOTS:
             bridge()->requestOpen(m_session->garbage(QStringLiteral("bad.avi")), true);
             bridge()->runPending();
             QCOMPARE(bridge()->status(), PlayerBridge::Status::Stopped);
+        } else if (how == QLatin1String("pause")) {
+            MprisClient client(m_bus->connect(QStringLiteral("client")), MprisService::kBusName);
+            QCOMPARE(client.call(QStringLiteral("Pause")).type(), QDBusMessage::ReplyMessage);
+            QCOMPARE(bridge()->status(), PlayerBridge::Status::Paused);
         } else if (how == QLatin1String("exit")) {
             m_recorder.reset();
             m_session.reset();
