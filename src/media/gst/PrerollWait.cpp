@@ -151,10 +151,10 @@ void PrerollWait::handle(GstMessage* message)
 
 void PrerollWait::onError(GstMessage* message)
 {
-    // After a failed read, the parser that found too little to go on only says so.
-    m_outcome.code = m_readFailed
-                         ? MciCode::ReadFailed
-                         : GstErrors::fromMessage(message, m_audioSink, !m_missing.isEmpty());
+    m_outcome.code = GstErrors::fromMessage(message, m_audioSink, !m_missing.isEmpty());
+    // After a failed read, a parser that found too little to go on calls the file damaged.
+    if (m_readFailed && m_outcome.code == MciCode::Damaged)
+        m_outcome.code = MciCode::ReadFailed;
     if (m_outcome.code == MciCode::MissingDecoder && m_noSoundfont)
         m_outcome.text = QStringLiteral("No General MIDI soundfont could be loaded, so MIDI music "
                                         "cannot be played: a .sf2 file in /usr/share/sounds/sf2 "
