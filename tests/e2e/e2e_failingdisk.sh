@@ -103,4 +103,9 @@ echo "the fallback sound is open in its place"
 close_player
 release_and_exit
 
-report
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "checks that failed (${#failed[@]}):"
+  printf '  %s\n' "${failed[@]}"
+  exit 1
+fi
+echo "e2e failing disk: all checks passed"
