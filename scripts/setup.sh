@@ -16,9 +16,11 @@ run=(
   gstreamer1.0-alsa timgm6mb-soundfont
   # font stand-ins
   fontconfig fonts-dejavu-core fonts-comic-neue
+  # the X server's screen saver, held off while a movie plays
+  libxcb-screensaver0
 )
 build=(
-  cmake ninja-build g++ pkg-config dpkg-dev libxcb1-dev libwayland-dev
+  cmake ninja-build g++ pkg-config dpkg-dev libxcb1-dev libxcb-screensaver0-dev libwayland-dev
   # a compiler cache and a fast linker: rebuilds and links cost seconds
   ccache mold
   qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -27,6 +29,8 @@ build=(
 test=(
   # X server, window manager, sound server, screenshots, sound tools
   xvfb xdotool x11-utils openbox pulseaudio imagemagick sox gstreamer1.0-tools
+  # the X server's screen saver set short (xset)
+  x11-xserver-utils
   # a Wayland compositor without XWayland (weston's headless back-end)
   weston
   # the installed files, their validators and the Debian package
@@ -40,6 +44,8 @@ test=(
   # a share that hangs or fails: a FUSE file system of the tests' own on libfuse 3, and
   # fusermount3 (needs /dev/fuse)
   libfuse3-dev fuse3
+  # scripts of the end-to-end runs that write files byte by byte
+  python3
 )
 root=(
   # a root of another Debian release for scripts/test-debian.sh and scripts/install-debian.sh

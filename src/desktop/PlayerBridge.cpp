@@ -95,6 +95,12 @@ bool PlayerBridge::seekable() const
     return bar && bar->PeekMode() != mpNotReady && bar->Seekable();
 }
 
+bool PlayerBridge::hasPictures() const
+{
+    TMediaPlayer* bar = player();
+    return bar && bar->HasPictures();
+}
+
 bool PlayerBridge::seekTo(qint64 ms)
 {
     TMediaPlayer* bar = player();

@@ -40,6 +40,8 @@ public:
     bool enabled(TMPBtnType button) const;
     // Whether a file is open and can be moved to another position.
     bool seekable() const;
+    // Whether the open file shows pictures (a movie).
+    bool hasPictures() const;
     // Presses the button as a mouse click would: only when it is visible, enabled and no
     // modal window is up. True when it was clicked.
     bool press(TMPBtnType button);

@@ -209,6 +209,11 @@ bool TMediaPlayer::Seekable() const
     return m_device->seekable();
 }
 
+bool TMediaPlayer::HasPictures() const
+{
+    return m_device->hasPictures();
+}
+
 const MediaTags& TMediaPlayer::Tags() const
 {
     return m_device->tags();

@@ -79,6 +79,8 @@ public:
     int PeekLength() const;
     // Whether the open file can be moved to another position; no command either.
     bool Seekable() const;
+    // Whether the open file shows pictures (a movie); no command either.
+    bool HasPictures() const;
     // What the open file's tags say (title, artists, album, picture); empty with nothing
     // open. The program's own windows show the file's name, never these.
     const MediaTags& Tags() const;

@@ -41,7 +41,7 @@ owner() { # soname -> the installed package that holds it
 }
 libs=()
 for so in libc.so.6 libstdc++.so.6 libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6 \
-          libgstreamer-1.0.so.0 libgstpbutils-1.0.so.0; do
+          libgstreamer-1.0.so.0 libgstpbutils-1.0.so.0 libxcb-screensaver.so.0; do
   libs+=("$(owner "$so")")
 done
 echo "library packages of this release: ${libs[*]}"

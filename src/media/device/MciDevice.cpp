@@ -5,6 +5,7 @@
 #include "media/gst/DeviceSession.h"
 #include "media/gst/GstProbeFacts.h"
 #include "media/gst/GstSetup.h"
+#include "media/gst/PlatformSinks.h"
 #include "media/gst/SessionEnd.h"
 #include "media/gst/SessionLaunch.h"
 #include "media/gst/VideoWindow.h"
@@ -262,10 +263,13 @@ void MciDevice::adopt(LaunchedSession&& launched, const QString& path)
     std::shared_ptr<DeviceSession>& session = launched.session;
     m_hasVideo = session->streamCount("n-video") > 0;
     if (m_hasVideo) {
-        // Off X the pictures go nowhere, but the movie still has its window, as on X.
-        if (!launched.window && !session->ownChain())
+        // Off X the pictures go nowhere, but the movie still has its window, as on X; on
+        // Wayland the sink shows them in a window of its own.
+        const bool sinkWindow = m_options.videoSink.isEmpty() && PlatformSinks::showsOwnWindow();
+        if (!launched.window && !session->ownChain() && !sinkWindow)
             launched.window = std::make_unique<VideoWindow>(QFileInfo(path).fileName());
-        launched.window->fitMovie(session->videoSize());
+        if (launched.window)
+            launched.window->fitMovie(session->videoSize());
         m_window = std::move(launched.window);
     }
     SessionEnd::retire({}, std::move(launched.window), 0);

@@ -46,10 +46,32 @@ OpenedSink openOnWorker(GstRef<GstElement> sink)
     return OpenedSink(std::move(sink));
 }
 
+// A sink that can reach what it draws on: its way to READY opens its display.
+bool opens(const char* factory)
+{
+    GstRef<GstElement> sink = adoptFloating(gst_element_factory_make(factory, nullptr));
+    if (!sink)
+        return false;
+    const bool opened = gst_element_set_state(sink.get(), GST_STATE_READY) !=
+                        GST_STATE_CHANGE_FAILURE;
+    gst_element_set_state(sink.get(), GST_STATE_NULL);
+    return opened;
+}
+
+// On Wayland, Qt gives us no window that a sink could draw into, but the Wayland sink makes
+// a toplevel of its own, sized to the movie, when it is handed none.
+QString chooseWaylandFactory()
+{
+    return opens(PlatformSinks::kWaylandSink) ? QString::fromLatin1(PlatformSinks::kWaylandSink)
+                                              : QString();
+}
+
 // XVideo scales in the X server; without an adaptor that takes the window (Xvfb, some remote
 // desktops) the plain X sink draws instead.
 QString chooseVideoFactory()
 {
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return chooseWaylandFactory();
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return {};
     // Where the automatic sink probes no graphics device, it picks as well as we do.
@@ -83,6 +105,15 @@ GstRef<GstElement> PlatformSinks::openAudioSink(QDeadlineTimer deadline)
 GstRef<GstElement> PlatformSinks::makeVideoSink()
 {
     const QString& factory = videoFactory();
+    if (showsOwnWindow()) {
+        // Its window comes with the first picture it draws: with that of the first Play, as
+        // a movie's window shows under X, not with the picture that the open prerolls.
+        GstRef<GstElement> sink = adoptFloating(
+            gst_element_factory_make(factory.toLatin1().constData(), nullptr));
+        if (sink)
+            g_object_set(sink.get(), "show-preroll-frame", FALSE, nullptr);
+        return sink;
+    }
     if (!factory.isEmpty())
         return adoptFloating(gst_element_factory_make(factory.toLatin1().constData(), nullptr));
     // Off X the pictures go nowhere, but in time, so a movie still plays to its end.
@@ -94,7 +125,12 @@ GstRef<GstElement> PlatformSinks::makeVideoSink()
 
 bool PlatformSinks::drawsInWindow()
 {
-    return !videoFactory().isEmpty();
+    return !videoFactory().isEmpty() && !showsOwnWindow();
+}
+
+bool PlatformSinks::showsOwnWindow()
+{
+    return videoFactory() == QLatin1String(kWaylandSink);
 }
 
 const QString& PlatformSinks::videoFactory()

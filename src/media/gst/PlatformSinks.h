@@ -1,5 +1,6 @@
 // The sinks the device plays into when its options name none. The video sink is chosen once
-// per process for the platform: an X11 sink under X, a fakesink that keeps time elsewhere;
+// per process for the platform: an X11 sink under X, the Wayland sink (in a window of its own)
+// on Wayland, a fakesink that keeps time elsewhere;
 // the automatic video sink would probe every sink it knows (the DRM one waits over a second
 // for a graphics device that a virtual machine never gets) at every open. The audio sink is
 // chosen at every open, because the sound server may have gone or come back since the last.
@@ -25,6 +26,10 @@ public:
     static media::GstRef<GstElement> makeVideoSink();
     // True when the platform's video sink draws into a window that we hand it.
     static bool drawsInWindow();
+    // True when it shows the pictures in a window that it makes itself.
+    static bool showsOwnWindow();
+
+    static constexpr const char* kWaylandSink = "waylandsink";
 
 private:
     static const QString& videoFactory();

@@ -6,6 +6,7 @@
 #include "media/gst/GstWorkarounds.h"
 #include "media/gst/TagReader.h"
 
+#include <gst/base/gstbasesink.h>
 #include <gst/pbutils/pbutils.h>
 
 #include <algorithm>
@@ -57,6 +58,20 @@ bool gaveUp(GstElement* demuxer)
            gst_pad_get_task_state(sink.get()) == GST_TASK_PAUSED;
 }
 
+// A sink that prerolled on a buffer keeps it as its last sample; one that prerolled on the
+// end of the stream holds none.
+bool prerolledOnData(GstElement* element)
+{
+    if (!GST_IS_BASE_SINK(element))
+        return false;
+    GstSample* sample = nullptr;
+    g_object_get(element, "last-sample", &sample, nullptr);
+    const bool held = sample && gst_sample_get_buffer(sample);
+    if (sample)
+        gst_sample_unref(sample);
+    return held;
+}
+
 } // namespace
 
 PrerollWait::PrerollWait(GstElement* pipeline, GstElement* audioSink)
@@ -65,7 +80,37 @@ PrerollWait::PrerollWait(GstElement* pipeline, GstElement* audioSink)
 {
 }
 
+// Video sinks keep their last sample, sound sinks do not (the audio base sink turns it off):
+// for the preroll, the sound sinks keep theirs too, to tell one that prerolled on sound from
+// one that prerolled on the end of the stream (onAsyncDone). Afterwards they are as they were.
+std::vector<GstElement*> PrerollWait::keepLastSamples()
+{
+    std::vector<GstElement*> turnedOn;
+    const auto keep = [&turnedOn](GstElement* element) {
+        if (GST_IS_BASE_SINK(element) &&
+            !gst_base_sink_is_last_sample_enabled(GST_BASE_SINK(element))) {
+            gst_base_sink_set_last_sample_enabled(GST_BASE_SINK(element), TRUE);
+            turnedOn.push_back(element);
+        }
+        return false;
+    };
+    if (m_audioSink && GST_IS_BIN(m_audioSink))
+        anyElement(GST_BIN(m_audioSink), true, keep);
+    else if (m_audioSink)
+        keep(m_audioSink);
+    return turnedOn;
+}
+
 PrerollWait::Outcome PrerollWait::run(int boundMs)
+{
+    const std::vector<GstElement*> turnedOn = keepLastSamples();
+    finish(boundMs);
+    for (GstElement* sink : turnedOn)
+        gst_base_sink_set_last_sample_enabled(GST_BASE_SINK(sink), FALSE);
+    return m_outcome;
+}
+
+void PrerollWait::finish(int boundMs)
 {
     const QDeadlineTimer deadline(boundMs);
     GstRef<GstBus> bus(gst_element_get_bus(m_pipeline));
@@ -91,7 +136,6 @@ PrerollWait::Outcome PrerollWait::run(int boundMs)
     if (!m_finished)
         m_outcome.failure = change == GST_STATE_CHANGE_FAILURE ? Failure::DeviceFailed
                                                                : Failure::TimedOut;
-    return m_outcome;
 }
 
 void PrerollWait::handle(GstMessage* message)
@@ -108,6 +152,9 @@ void PrerollWait::handle(GstMessage* message)
 void PrerollWait::onError(GstMessage* message)
 {
     m_outcome.failure = GstErrors::fromMessage(message, m_audioSink, !m_missing.isEmpty());
+    // After a failed read, a parser that found too little to go on calls the file damaged.
+    if (m_readFailed && m_outcome.failure == Failure::Damaged)
+        m_outcome.failure = Failure::ReadFailed;
     if (m_outcome.failure == Failure::MissingDecoder && m_noSoundfont)
         m_outcome.failure = Failure::NoSoundfont;
     else if (m_outcome.failure == Failure::MissingDecoder)
@@ -120,9 +167,12 @@ void PrerollWait::onError(GstMessage* message)
 
 void PrerollWait::onElement(GstMessage* message)
 {
-    if (FileFeed::readFailed(message)) { // the end of the stream that follows is no preroll
-        m_outcome.failure = Failure::ReadFailed;
-        m_finished = true;
+    // A read that failed need not fail the open: the tags at a file's tail and the places
+    // that the type finder samples are read before the stream, and a disk that fails from
+    // some point on fails them too. Whether the stream itself could be read is known when
+    // the preroll ends (onAsyncDone) or fails (onError).
+    if (FileFeed::readFailed(message)) {
+        m_readFailed = true;
         return;
     }
     if (!gst_is_missing_plugin_message(message))
@@ -151,8 +201,14 @@ void PrerollWait::onAsyncDone(GstMessage* message)
 {
     if (GST_MESSAGE_SRC(message) != GST_OBJECT(m_pipeline))
         return;
-    m_outcome.ready = true;
     m_finished = true;
+    // A stream whose first read failed ends at once, and its sinks preroll on that end with
+    // nothing in hand: a file that could not be read, not one that opened.
+    if (m_readFailed && !anyElement(GST_BIN(m_pipeline), true, prerolledOnData)) {
+        m_outcome.failure = Failure::ReadFailed;
+        return;
+    }
+    m_outcome.ready = true;
 }
 
 // The decoding bin hides the errors of an element while it is still bringing that element up

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class PrerollWait {
 public:
     struct Outcome {
@@ -24,6 +26,8 @@ public:
     Outcome run(int boundMs);
 
 private:
+    std::vector<GstElement*> keepLastSamples();
+    void finish(int boundMs);
     void handle(GstMessage* message);
     void onError(GstMessage* message);
     void onElement(GstMessage* message);
@@ -36,6 +40,7 @@ private:
     GstElement* m_audioSink = nullptr;
     bool m_watchDemuxers = false; // SilentDemuxer: see demuxerGaveUp
     bool m_finished = false;
+    bool m_readFailed = false; // a read of the file failed on the way
     QStringList m_missing;
     bool m_noSoundfont = false; // the MIDI synthesiser is there but found no soundfont
     Outcome m_outcome;
