@@ -9,9 +9,11 @@ SessionInhibitor::SessionInhibitor(PlayerBridge* bridge, QWidget* window,
                                    std::optional<QDBusConnection> bus, QObject* parent)
     : QObject(parent), m_bridge(bridge), m_window(window)
 {
+    // The lambda is named first: clang-format 14 and 19 lay out a lambda among the arguments
+    // differently.
+    const auto windowOf = [this] { return windowId(); };
     if (bus)
-        m_bus = new BusInhibitor(
-            *bus, [this] { return windowId(); }, this);
+        m_bus = new BusInhibitor(*bus, windowOf, this);
     connect(bridge, &PlayerBridge::changed, this, &SessionInhibitor::follow);
     follow();
 }
