@@ -4,6 +4,7 @@
 #include "Guard.h"
 #include "TApplication.h"
 #include "TButton.h"
+#include "TTimer.h"
 #include "X11Hints.h"
 
 #include <QApplication>
@@ -31,6 +32,37 @@ void TForm::create()
 {
     FormLoader::load(this);
     tk::fire(OnCreate, this);
+    if (isHidden())
+        holdTimers(true);
+}
+
+void TForm::setVisible(bool visible)
+{
+    if (visible)
+        holdTimers(false);
+    QWidget::setVisible(visible);
+    if (!visible)
+        holdTimers(true);
+}
+
+// The main window's timers always tick on their own: its start-up tick must come after its
+// first paint, not in a batch at its showing.
+void TForm::holdTimers(bool held)
+{
+    if (held && (!Application || Application->MainForm() == this))
+        return;
+    QList<TTimer*> timers;
+    for (TTimer* timer : findChildren<TTimer*>()) {
+        if (timer->Held() != held)
+            timers.append(timer);
+    }
+    if (!held) {
+        if (!timers.isEmpty())
+            TTimer::release(timers);
+        return;
+    }
+    for (TTimer* timer : timers)
+        timer->setHeld(true);
 }
 
 void TForm::setBorderStyle(TFormBorderStyle style)
