@@ -87,14 +87,20 @@ void TForm1::Timer1Timer(TObject*)
     planprogress();
 }
 
+qint64 gaugesleep(bool playing, int position, int length, int maxvalue)
+{
+    const qint64 ahead = playing ? gaugestepahead(position, length, maxvalue) : -1;
+    // A sixty-fourth of the way and 2 ms for the sound card's clock running fast against the
+    // system's, and for the age of the position read.
+    return ahead < 0 ? -1 : std::max<qint64>(0, ahead - ahead / 64 - 2);
+}
+
 // The ticks of Timer1 change the display only while the device plays, and then only when the
 // position reaches the next step of the bar or of the percentage: the timer sleeps until a
-// little before that moment. Early is harmless (the tick finds nothing new and plans again),
-// late is not: the sleep gives up a sixty-fourth of its length and 2 ms for the sound card's
-// clock running fast against the system's and for the age of the position read. Anything
-// that changes the mode, the file, the length or the position elsewhere than playing takes it
-// wakes the timer for its next grid tick. The plan reads the device without a command, so the
-// result of the last command stays as it was.
+// little before that moment, and the tick that comes then finds nothing new or the new figure,
+// and plans again. Anything that changes the mode, the file, the length or the position
+// elsewhere than playing takes it wakes the timer for its next grid tick. The plan reads the
+// device without a command, so the result of the last command stays as it was.
 void TForm1::planprogress()
 {
     if (!m_progressheard) { // before the first tick the timer has never slept
@@ -105,10 +111,8 @@ void TForm1::planprogress()
         connect(MediaPlayer1, &TMediaPlayer::lengthChanged, Timer1, wake);
         connect(MediaPlayer1, &TMediaPlayer::positionMoved, Timer1, wake);
     }
-    const qint64 ahead =
-        MediaPlayer1->PeekMode() == mpPlaying
-            ? gaugestepahead(MediaPlayer1->PeekPosition(), MediaPlayer1->PeekLength(),
-                             Gauge1->MaxValue())
-            : -1;
-    Timer1->sleep(ahead < 0 ? TTimer::kForever : ahead - ahead / 64 - 2);
+    const qint64 ms = gaugesleep(MediaPlayer1->PeekMode() == mpPlaying,
+                                 MediaPlayer1->PeekPosition(), MediaPlayer1->PeekLength(),
+                                 Gauge1->MaxValue());
+    Timer1->sleep(ms < 0 ? TTimer::kForever : ms);
 }

@@ -13,3 +13,7 @@ qint64 gaugepercent(int position, int length);
 // something else, or the end of the medium comes (its mode changes there), whichever is
 // first: at least 1. -1 when nothing ahead can change them (an empty medium).
 qint64 gaugestepahead(int position, int length, int maxvalue);
+// How long the progress timer may sleep from here: until a little before the display can next
+// change while the device plays (early is harmless, late is not), -1 for until it is woken
+// (a device that does not play, an empty medium).
+qint64 gaugesleep(bool playing, int position, int length, int maxvalue);
