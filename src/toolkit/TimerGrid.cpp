@@ -115,7 +115,7 @@ void TimerGrid::sleepUntil(Handle handle, qint64 atMs)
         // is, one that lies less than a grain before it.
         const qint64 target = std::max(ceilToGrain(atMs), m_lastTickMs + kGrainMs);
         const qint64 from = target - kGrainMs + 1 - e->originMs;
-        const qint64 n = from <= 0 ? 1 : std::max<qint64>(1, (from + e->intervalMs - 1) / e->intervalMs);
+        const qint64 n = from <= 0 ? 1 : (from + e->intervalMs - 1) / e->intervalMs;
         e->dueMs = e->originMs + n * e->intervalMs;
     }
     rearm();

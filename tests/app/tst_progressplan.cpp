@@ -30,10 +30,7 @@ struct Medium {
     qint64 at = 0;     // the position at the anchor
     qint64 anchor = 0; // when it was last set
 
-    qint64 position(qint64 now) const
-    {
-        return playing ? std::min(length, at + now - anchor) : at;
-    }
+    qint64 position(qint64 now) const { return playing ? std::min(length, at + now - anchor) : at; }
     qint64 endToldAt() const { return playing ? anchor + length - at + kEndLatencyMs : -1; }
     void play(qint64 now)
     {
@@ -103,8 +100,7 @@ void TestProgressPlan::stepsAhead_data()
     QTest::newRow("3 min, on a step") << 706 << 180000 << qint64(706);
     QTest::newRow("1 h, the percentage first") << 35999 << 3600000 << qint64(1);
     QTest::newRow("1 s, every 4 ms") << 0 << 1000 << qint64(4);
-    QTest::newRow("the end before the next step")
-        << 179999 << 180000 << qint64(1);
+    QTest::newRow("the end before the next step") << 179999 << 180000 << qint64(1);
     QTest::newRow("past the end, the next step of an estimated length")
         << 181000 << 180000 << qint64(412);
     QTest::newRow("empty medium") << 0 << 0 << qint64(-1);
@@ -136,12 +132,9 @@ void TestProgressPlan::sleepingShowsWhatEveryGrainShows_data()
     // Play, stop a third in, play on, seek to the middle while playing, go back to the start
     // (which stops), seek near the end while stopped, and play to the end.
     const auto script = [](qint64 length) {
-        return QList<Step>{{305, Command::Play},
-                           {length / 3 + 7, Command::Stop},
-                           {1003, Command::Play},
-                           {length / 5 + 3, Command::Seek, 500},
-                           {2001, Command::Back},
-                           {997, Command::Seek, 900},
+        return QList<Step>{{305, Command::Play},  {length / 3 + 7, Command::Stop},
+                           {1003, Command::Play}, {length / 5 + 3, Command::Seek, 500},
+                           {2001, Command::Back}, {997, Command::Seek, 900},
                            {509, Command::Play}};
     };
     QTest::newRow("1 s") << qint64(1000) << script(1000) << 0.5;
@@ -167,8 +160,8 @@ void TestProgressPlan::sleepingShowsWhatEveryGrainShows()
     every.timer = every.grid.start(16, [&] { show(every.shown); });
     planned.timer = planned.grid.start(16, [&] {
         show(planned.shown);
-        const qint64 ms =
-            gaugesleep(medium.playing, int(medium.position(now)), int(length), kBarMax);
+        const qint64 ms = gaugesleep(medium.playing, int(medium.position(now)), int(length),
+                                     kBarMax);
         planned.grid.sleepUntil(planned.timer, ms < 0 ? TimerGrid::kNeverMs : now + ms);
     });
     // What a command or the end of the medium does to the sleeping timer: the next grid tick.
@@ -223,10 +216,9 @@ void TestProgressPlan::sleepingShowsWhatEveryGrainShows()
     }
     QCOMPARE(medium.position(now), length);
     QCOMPARE(every.shown, (Figures{kBarMax, 100}));
-    QVERIFY2(planned.grid.wakes() <= wakeShare * grains,
-             qPrintable(QStringLiteral("%1 wakes in %2 grains")
-                            .arg(planned.grid.wakes())
-                            .arg(grains)));
+    QVERIFY2(
+        planned.grid.wakes() <= wakeShare * grains,
+        qPrintable(QStringLiteral("%1 wakes in %2 grains").arg(planned.grid.wakes()).arg(grains)));
     // Stopped at the end, the timer sleeps until it is woken.
     QCOMPARE(planned.grid.nextWakeMs(), -1);
 }
@@ -264,9 +256,8 @@ void TestProgressPlan::theWindowsTimerSleepsWhilePlaying()
         20000));
     const qint64 grains = clock.elapsed() / kGrain;
     QCOMPARE(worst, 0);
-    QVERIFY2(ticks * 3 < grains, qPrintable(QStringLiteral("%1 ticks in %2 grains")
-                                                .arg(ticks)
-                                                .arg(grains)));
+    QVERIFY2(ticks * 3 < grains,
+             qPrintable(QStringLiteral("%1 ticks in %2 grains").arg(ticks).arg(grains)));
 
     // Each command wakes the timer for its next grid tick; stopped, it then sleeps for good.
     player->Click(btStop);
@@ -276,8 +267,8 @@ void TestProgressPlan::theWindowsTimerSleepsWhilePlaying()
     QTRY_VERIFY(Form1->Timer1->remainingMs() > kGrain); // asleep again, playing
     player->setPosition(45000);
     QVERIFY(Form1->Timer1->remainingMs() <= kGrain);
-    QVERIFY(QTest::qWaitFor([&] { return Form1->Label2->Caption() == QStringLiteral("75%"); },
-                            5000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return Form1->Label2->Caption() == QStringLiteral("75%"); }, 5000));
     player->Click(btStop);
 }
 

@@ -125,8 +125,7 @@ void TestTimerHold::heldTicksKeepTheOrderOfEveryGrain()
     batched.runUntil(endMs);
     QCOMPARE(order(batched.served()), order(every.served()));
     // Let go, they tick on their own again: a 15 ms timer wakes the program every grain.
-    QCOMPARE(batched.grid().wakes() - wakesWhileHeld,
-             int((endMs - floorToGrain(heldMs)) / kGrain));
+    QCOMPARE(batched.grid().wakes() - wakesWhileHeld, int((endMs - floorToGrain(heldMs)) / kGrain));
 }
 
 // A window hidden once more holds its timers again, and a timer that is not held (the main
@@ -167,13 +166,12 @@ void TestTimerHold::sleepingLeavesOutTicksAndKeepsThePhase_data()
     QTest::addColumn<QList<qint64>>("servedAt");
     QTest::newRow("16 ms, until 100: the grid tick at 112")
         << qint64(0) << qint64(16) << qint64(40) << qint64(100) << QList<qint64>{16, 32, 112, 128};
-    QTest::newRow("until a grid tick itself") << qint64(0) << qint64(16) << qint64(40)
-                                              << qint64(96) << QList<qint64>{16, 32, 96, 112};
+    QTest::newRow("until a grid tick itself")
+        << qint64(0) << qint64(16) << qint64(40) << qint64(96) << QList<qint64>{16, 32, 96, 112};
     QTest::newRow("16 ms off the grain, until 100")
         << qint64(5) << qint64(16) << qint64(40) << qint64(100) << QList<qint64>{32, 112, 128};
     QTest::newRow("120 ms, until 500: its next due time after it")
-        << qint64(0) << qint64(120) << qint64(130) << qint64(500)
-        << QList<qint64>{128, 608, 720};
+        << qint64(0) << qint64(120) << qint64(130) << qint64(500) << QList<qint64>{128, 608, 720};
     QTest::newRow("until the past: its next grid tick, none served again")
         << qint64(0) << qint64(16) << qint64(33) << qint64(0) << QList<qint64>{16, 32, 48, 64};
 }
