@@ -49,18 +49,17 @@ void TForm::setVisible(bool visible)
 // first paint, not in a batch at its showing.
 void TForm::holdTimers(bool held)
 {
-    if (held && (!Application || Application->MainForm() == this))
+    if (held == m_timersHeld || (held && (!Application || Application->MainForm() == this)))
         return;
-    QList<TTimer*> timers;
-    for (TTimer* timer : findChildren<TTimer*>()) {
-        if (timer->Held() != held)
-            timers.append(timer);
-    }
+    const QList<TTimer*> timers = findChildren<TTimer*>();
     if (!held) {
-        if (!timers.isEmpty())
-            TTimer::release(timers);
+        // What they owe runs first; a handler of it that hides the window again is undone by
+        // the showing that follows.
+        TTimer::release(timers);
+        m_timersHeld = false;
         return;
     }
+    m_timersHeld = true;
     for (TTimer* timer : timers)
         timer->setHeld(true);
 }

@@ -135,6 +135,7 @@ private:
     TColor m_color = tk::clBtnFace;
     QString m_icon;
     bool m_iconHeld = false;
+    bool m_timersHeld = false; // by the window itself, while it is hidden
     bool m_iconApplied = false;
     TModalResult m_modalResult = mrNone;
     QEventLoop* m_modalLoop = nullptr;
