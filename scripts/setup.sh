@@ -52,8 +52,10 @@ root=(
   debootstrap
 )
 bench=(
-  # the desktop benchmark's peers (gst-launch-1.0, ffplay, mpv) and what drives and times it
-  gstreamer1.0-tools ffmpeg mpv sox xvfb openbox pulseaudio xdotool x11-utils time
+  # the desktop benchmark's peers (gst-launch-1.0, ffplay, mpv; the desktop players audacious,
+  # qmmp and celluloid) and what drives and times it
+  gstreamer1.0-tools ffmpeg mpv audacious qmmp celluloid sox xvfb openbox pulseaudio xdotool
+  x11-utils time
 )
 
 [ $# -gt 0 ] || set -- run build test

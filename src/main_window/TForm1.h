@@ -83,6 +83,8 @@ public:
     // Progress display.
     void updategauge(TMediaPlayer* player, TGauge* gauge, TLabel* label);
     Q_INVOKABLE void Timer1Timer(TObject* Sender);
+    // Lets Timer1 sleep until the display can next change (Progress.cpp).
+    void planprogress();
 
     // Recent media.
     Q_INVOKABLE void CLICKrecent(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
@@ -100,6 +102,9 @@ public:
     Q_INVOKABLE void CLICKgorble(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
                                  int Y);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 Q_SIGNALS:
     // The start-up tick has run: the player takes files from outside from now on.
     void startupFinished();
@@ -109,6 +114,7 @@ private:
     void opensong(int slot);
 
     QString m_fallbacksound = fallbackpath();
+    bool m_progressheard = false; // planprogress follows the device's changes
 };
 
 extern TForm1* Form1;

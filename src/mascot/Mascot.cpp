@@ -3,6 +3,8 @@
 #include "main_window/TForm1.h"
 #include "main_window/Unit1.h"
 
+#include <QResizeEvent>
+
 void TForm1::putgorble(int index)
 {
     ImageList1->Draw(Image1->Canvas(), 0, 0, index);
@@ -32,4 +34,16 @@ void TForm1::CLICKgorble(TObject*, TMouseButton, TShiftState, int, int)
     mascotstep = 1;
     mascotframe = 1;
     putgorble(1);
+}
+
+// While the column lies outside the window nobody sees the dance: the timer is held, its ticks
+// served in batches with the other unseen ones, and widening the window serves what it owes
+// before the column is painted, so the frame shown is the one the ticks have reached. Until
+// the start-up tick has set the step it ticks on its own, so that no tick of before it comes
+// after it.
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    TForm::resizeEvent(event);
+    if (Timer3 && Image1 && Timer2)
+        Timer3->setHeld(!Timer2->Enabled() && Image1->x() >= width());
 }

@@ -152,6 +152,7 @@ void TMediaPlayer::Rewind()
     takeWait();
     m_device->rewind();
     announce();
+    Q_EMIT positionMoved();
 }
 
 void TMediaPlayer::setPosition(int position)
@@ -160,6 +161,7 @@ void TMediaPlayer::setPosition(int position)
     takeWait(); // a seek always waits, within the bound
     m_device->seek(position);
     announce();
+    Q_EMIT positionMoved();
 }
 
 void TMediaPlayer::Back()
@@ -168,6 +170,7 @@ void TMediaPlayer::Back()
     takeWait();
     m_device->stepBack();
     announce();
+    Q_EMIT positionMoved();
 }
 
 // With no device open there is nobody to ask: the answer is "not ready" and nothing is sent,

@@ -122,6 +122,9 @@ Q_SIGNALS:
     // Another file is open (id is new for every open), or none (id 0).
     void fileChanged(int deviceId);
     void lengthChanged(int length);
+    // A command moved the position of the open file elsewhere than playing takes it: a seek,
+    // a rewind, a step back. Playing, stopping and opening tell through the mode and the file.
+    void positionMoved();
     void volumeChanged(double volume);
     // The open file's tags: with every other file, and when tags arrive during playback.
     void tagsChanged();

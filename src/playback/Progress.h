@@ -1,5 +1,6 @@
 // The progress display's arithmetic: a device's position and length, in whatever unit the
-// device chose, turned into the bar's value and the label's percentage.
+// device chose, turned into the bar's value and the label's percentage, and how far playing
+// goes before either of them changes.
 #pragma once
 
 #include <QtGlobal>
@@ -8,3 +9,11 @@
 int gaugeprogress(int position, int length, int maxvalue);
 // position / length in whole percent, truncated toward zero; 0 for an empty medium.
 qint64 gaugepercent(int position, int length);
+// How far the position moves from here before the bar's value or the percentage shows
+// something else, or the end of the medium comes (its mode changes there), whichever is
+// first: at least 1. -1 when nothing ahead can change them (an empty medium).
+qint64 gaugestepahead(int position, int length, int maxvalue);
+// How long the progress timer may sleep from here: until a little before the display can next
+// change while the device plays (early is harmless, late is not), -1 for until it is woken
+// (a device that does not play, an empty medium).
+qint64 gaugesleep(bool playing, int position, int length, int maxvalue);

@@ -16,7 +16,7 @@ namespace {
 constexpr int kFirstPaintWaitMs = 2000;
 } // namespace
 
-TApplication::TApplication()
+TApplication::TApplication(TimerGrid::Clock clock) : m_timerGrid(std::move(clock))
 {
     Q_ASSERT(qobject_cast<QApplication*>(QCoreApplication::instance()));
     s_instance = this;

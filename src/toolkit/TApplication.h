@@ -15,8 +15,9 @@ class TApplication : public QObject {
     Q_OBJECT
 
 public:
-    // Needs a QApplication. There is one application object at a time.
-    TApplication();
+    // Needs a QApplication. There is one application object at a time. Its timers run on the
+    // steady clock; a test hands it a clock that it drives, and wakes the grid itself.
+    explicit TApplication(TimerGrid::Clock clock = {});
     ~TApplication() override;
 
     static TApplication* instance() { return s_instance; }

@@ -4,6 +4,7 @@
 #include "Guard.h"
 #include "TApplication.h"
 #include "TButton.h"
+#include "TTimer.h"
 #include "X11Hints.h"
 
 #include <QApplication>
@@ -31,6 +32,36 @@ void TForm::create()
 {
     FormLoader::load(this);
     tk::fire(OnCreate, this);
+    if (isHidden())
+        holdTimers(true);
+}
+
+void TForm::setVisible(bool visible)
+{
+    if (visible)
+        holdTimers(false);
+    QWidget::setVisible(visible);
+    if (!visible)
+        holdTimers(true);
+}
+
+// The main window's timers always tick on their own: its start-up tick must come after its
+// first paint, not in a batch at its showing.
+void TForm::holdTimers(bool held)
+{
+    if (held == m_timersHeld || (held && (!Application || Application->MainForm() == this)))
+        return;
+    const QList<TTimer*> timers = findChildren<TTimer*>();
+    if (!held) {
+        // What they owe runs first; a handler of it that hides the window again is undone by
+        // the showing that follows.
+        TTimer::release(timers);
+        m_timersHeld = false;
+        return;
+    }
+    m_timersHeld = true;
+    for (TTimer* timer : timers)
+        timer->setHeld(true);
 }
 
 void TForm::setBorderStyle(TFormBorderStyle style)

@@ -79,6 +79,10 @@ public:
     void Show();
     void Hide();
     void Close();
+    // A window other than the main one holds its timers while it is hidden: nobody sees what
+    // their ticks do, so they are served in batches (TTimer::setHeld), in the order they came
+    // due. Showing it serves what they owe before anything of it is painted.
+    void setVisible(bool visible) override;
     TModalResult ShowModal();
     TModalResult ModalResult() const { return m_modalResult; }
     void setModalResult(TModalResult result);
@@ -109,6 +113,7 @@ protected:
 
 private:
     void applyIcon();
+    void holdTimers(bool held);
     void setClientSize(int w, int h);
     void applyWindowFlags();
     void centreOnScreen();
@@ -131,6 +136,7 @@ private:
     TColor m_color = tk::clBtnFace;
     QString m_icon;
     bool m_iconHeld = false;
+    bool m_timersHeld = false; // by the window itself, while it is hidden
     bool m_iconApplied = false;
     TModalResult m_modalResult = mrNone;
     QEventLoop* m_modalLoop = nullptr;

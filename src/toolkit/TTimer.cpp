@@ -53,6 +53,38 @@ void TTimer::tick()
     tk::fire(OnTimer, this);
 }
 
+void TTimer::setHeld(bool held)
+{
+    if (held == m_held)
+        return;
+    if (!held) {
+        release({this});
+        return;
+    }
+    m_held = true;
+    if (m_grid)
+        m_grid->hold(m_handle, true);
+}
+
+void TTimer::release(const QList<TTimer*>& timers)
+{
+    if (Application)
+        Application->timerGrid().serveHeld();
+    for (TTimer* timer : timers) {
+        timer->m_held = false;
+        if (timer->m_grid)
+            timer->m_grid->hold(timer->m_handle, false);
+    }
+}
+
+void TTimer::sleep(qint64 ms)
+{
+    if (!m_grid)
+        return;
+    const qint64 atMs = ms >= kForever ? kForever : m_grid->nowMs() + std::max<qint64>(0, ms);
+    m_grid->sleepUntil(m_handle, atMs);
+}
+
 void TTimer::restart()
 {
     leaveGrid();
@@ -60,6 +92,8 @@ void TTimer::restart()
         return;
     m_grid = &Application->timerGrid();
     m_handle = m_grid->start(effectiveInterval(), [this] { tick(); });
+    if (m_held)
+        m_grid->hold(m_handle, true);
 }
 
 void TTimer::leaveGrid()

@@ -7,6 +7,7 @@
 #include "TimerGrid.h"
 #include "Types.h"
 
+#include <QList>
 #include <QPointer>
 
 class TTimer : public TComponent {
@@ -31,6 +32,21 @@ public:
     // One tick, as the event loop delivers it: the OnTimer handler through the guard.
     void tick();
 
+    // Held, the timer wakes nothing: its ticks are served later in batches, in the order they
+    // came due (TimerGrid::hold). A window holds its timers while nobody can see it. The hold
+    // stays across a change of interval or an enabling.
+    void setHeld(bool held);
+    bool Held() const { return m_held; }
+    // Lets the timers go together: what every held timer owes up to now is served first, in
+    // order, then each ticks on its own.
+    static void release(const QList<TTimer*>& timers);
+    // Leaves out the ticks of the next ms milliseconds (kForever: until woken), for an owner
+    // that knows they would change nothing; wake() gives it back its next grid tick. A new
+    // start (an enabling, a new interval) ends the sleep.
+    void sleep(qint64 ms);
+    void wake() { sleep(0); }
+    static constexpr qint64 kForever = TimerGrid::kNeverMs;
+
     TNotifyEvent OnTimer;
 
     bool bindEvent(const QString& event, QObject* target, int methodIndex) override;
@@ -48,4 +64,5 @@ private:
     int m_interval = 1000;
     bool m_enabled = true;
     bool m_inTick = false;
+    bool m_held = false;
 };

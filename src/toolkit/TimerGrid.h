@@ -9,12 +9,21 @@
 // grain costs no tick. A wake later than that serves the latest grid tick that has passed: a
 // timer fires once for the ticks it missed, as a desktop's timers do, and keeps its phase.
 //
+// A wake whose handlers would change nothing anyone can see may be left out, as long as what is
+// shown and what the handlers keep come out as every grid tick would have left them. Two ways:
+// a held timer (one of a hidden window) wakes nothing; its ticks are served in batches, each
+// tick in due order among the other held ones, at a coarse wake at most once a batch period,
+// and at once when it is let go. A sleeping timer leaves out its ticks until a given time: its
+// owner knows that they would do nothing (the progress display, which can tell when its figures
+// next change).
+//
 // The grid knows nothing of what it wakes: each timer is a callback under a handle.
 #pragma once
 
 #include <QObject>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 class TimerGrid : public QObject {
@@ -22,6 +31,10 @@ class TimerGrid : public QObject {
 
 public:
     static constexpr qint64 kGrainMs = 16;
+    // Held timers are served at most this often (63 grains, just over a second).
+    static constexpr qint64 kBatchMs = 63 * kGrainMs;
+    // A time that never comes: a timer asleep until then sleeps until it is woken.
+    static constexpr qint64 kNeverMs = std::numeric_limits<qint64>::max() / 4;
 
     // Milliseconds of a monotonic clock.
     using Clock = std::function<qint64()>;
@@ -44,6 +57,19 @@ public:
     // Milliseconds until the timer is due (0 when overdue), -1 when it is not running.
     qint64 remainingMs(Handle handle) const;
 
+    // A held timer wakes nothing. Its ticks come due as before and are served in batches: at a
+    // wake at most once a kBatchMs, every tick of every held timer up to that wake's grid tick,
+    // in the order the grid would have served them. Letting one go does not serve what it
+    // owes: serveHeld() first, once for all the timers let go together.
+    void hold(Handle handle, bool held);
+    bool isHeld(Handle handle) const;
+    // Serves, in order, the held ticks up to the grid tick that has passed last.
+    void serveHeld();
+    // Leaves out the timer's ticks before the first of its grid ticks at or after atMs (the
+    // grid's time; kNeverMs: until the next call). A tick already served never comes again;
+    // atMs in the past wakes it at its next grid tick. Its phase stays.
+    void sleepUntil(Handle handle, qint64 atMs);
+
     // The grid's time now.
     qint64 nowMs() const;
     // The grid tick that the next wake is for, -1 when no timer runs.
@@ -62,21 +88,31 @@ private:
     struct Entry {
         Handle handle;
         qint64 intervalMs;
+        qint64 originMs; // due times are origin + n * interval
         qint64 dueMs;
         Callback onDue;
+        bool held = false;
     };
+    enum class Kind { Awake, Held };
 
     Entry* find(Handle handle);
     const Entry* find(Handle handle) const;
     // The grid tick that a wake at nowMs serves: the one it was armed for, or, when it comes
     // a whole grain late or more, the latest tick that has passed.
     qint64 tickServed(qint64 nowMs) const;
-    // Takes the timers due at tick, in order, and moves each one's due time past the tick.
-    std::vector<Entry> takeDue(qint64 tick);
+    // Takes the timers of a kind due at tick, in order, and moves each one's due time past it.
+    std::vector<Entry> takeDue(qint64 tick, Kind kind);
     void fire(const std::vector<Entry>& due);
-    // Arms the wake for the grid tick at or after the earliest due time.
+    // Serves the held ticks up to tick, one grid tick after another.
+    void serveHeldUntil(qint64 tick);
+    // The grid tick of the earliest due time of a kind, -1 when there is none.
+    qint64 earliestTick(Kind kind) const;
+    // The grid tick of the next batch of held ticks, -1 when no timer is held.
+    qint64 batchTick() const;
+    // Arms the wake for the grid tick that comes next: the earliest due time of a timer that
+    // is not held, or the next batch of the held ones.
     void rearm();
-    // That grid tick; some timer must be running.
+    // That grid tick, -1 when nothing is to wake for.
     qint64 nextWakeAt() const;
     void disarm();
 
@@ -87,6 +123,10 @@ private:
     int m_wakeId = 0;
     int m_wakes = 0;
     qint64 m_wakeAtMs = -1;
+    // The grid tick the latest wake served, and the one the latest batch of held ticks ran to.
+    qint64 m_lastTickMs = -kGrainMs;
+    qint64 m_lastBatchMs = 0;
+    bool m_inBatch = false;
     // The Qt timer behind the wake repeats every grain, in step with the grid.
     bool m_everyGrain = false;
     // A wake this close after its tick came on time.
