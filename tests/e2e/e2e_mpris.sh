@@ -94,14 +94,15 @@ stream_corked() {
   fail "the player's stream is not corked: $1 ($(pactl list sink-inputs | grep Corked))"
 }
 
-# Error windows come in pairs when a file fails: its own, then the one for the fallback.
+# Error windows come in pairs when a file fails: its own, then the one for the fallback. Both
+# are closed as a user closes them, once they are painted: on a slow machine the second showing
+# (the same window again) can be found before it has taken its close request in hand.
 answer_errors() {
   local id
   id=$(wait_window "^Error!\$" "$long")
   close_shown_window "$id" "$out/error-$1" "$long"
   id=$(wait_window "^Error!\$" "$long")
-  shoot_client "$id" "$out/error-$1-2.png"
-  close_window "$id"
+  close_shown_window "$id" "$out/error-$1-second" "$long"
   wait_gone "$id" 5
 }
 
