@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-format_versions=" 14 19 "
+format_versions=" 14 19 21 "
 tidy_versions=" 14 "
 
 major() { "$1" --version | sed -n 's/.*version \([0-9]*\).*/\1/p' | head -n1; }
