@@ -12,23 +12,12 @@ ping=$2
 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ ! -r /dev/fuse ] || [ ! -w /dev/fuse ]; then
-  echo "skipped: no usable /dev/fuse"
-  exit 77
-fi
-hangfs=${GORBLE_HANGFS:-$(dirname "$player")/gorble-hangfs}
-[ -x "$hangfs" ] || { echo "no gorble-hangfs at $hangfs (set GORBLE_HANGFS)" >&2; exit 1; }
-
 # shellcheck source=tests/e2e/e2e_lib.sh
 source "$here/e2e_lib.sh"
 # shellcheck source=tests/e2e/e2e_hungshare_lib.sh
 source "$here/e2e_hungshare_lib.sh"
-
-fusermount -u -z "$out/mount" 2>/dev/null || true
-rm -rf "$out" && mkdir -p "$out/source" "$out/mount"
-trap finish EXIT
-start_desktop "$out"
-start_share || { echo "skipped: the FUSE share did not mount ($(cat "$out/fs.err"))"; exit 77; }
+# The desktop and the share mounted on it; skipped (77) where FUSE cannot be used.
+start_desktop_and_share
 # Short blocks on the silent sink, as a sound card's are (see e2e_hungshare.sh).
 parec -d silent.monitor --latency-msec=20 >/dev/null 2>&1 &
 pids+=($!)

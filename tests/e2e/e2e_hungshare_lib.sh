@@ -54,6 +54,23 @@ finish() {
   fusermount -u -z "$out/mount" 2>/dev/null || true
 }
 
+# The share's server (gorble-hangfs beside the player), a desktop, and the share mounted:
+# exits the run with 77 (skipped) where /dev/fuse cannot be used or the share does not mount.
+# Needs $player, $out and the functions of e2e_lib.sh.
+start_desktop_and_share() {
+  if [ ! -r /dev/fuse ] || [ ! -w /dev/fuse ]; then
+    echo "skipped: no usable /dev/fuse"
+    exit 77
+  fi
+  hangfs=${GORBLE_HANGFS:-$(dirname "$player")/gorble-hangfs}
+  [ -x "$hangfs" ] || { echo "no gorble-hangfs at $hangfs (set GORBLE_HANGFS)" >&2; exit 1; }
+  fusermount -u -z "$out/mount" 2>/dev/null || true
+  rm -rf "$out" && mkdir -p "$out/source" "$out/mount"
+  trap finish EXIT
+  start_desktop "$out"
+  start_share || { echo "skipped: the FUSE share did not mount ($(cat "$out/fs.err"))"; exit 77; }
+}
+
 start_share() {
   : >"$out/rules"
   : >"$out/fs.log"
