@@ -122,9 +122,11 @@ close_window() {
 # error window twice in a row (its own error, then the fallback's), the same X window, and the
 # fallback opens so fast that the window may be back before it is seen gone. The second showing
 # is told from the first by its contents. $2 is where the shots go; $3 how many tenths of a
-# second to wait (50 unless told).
+# second to wait (50 unless told). The close is pressed again every second while the window
+# stands as it was: on a busy machine the window manager may not have given it the focus yet
+# when Alt+F4 came, which then went to another window, as a user's would.
 close_shown_window() {
-  local first="$2-1.png" again="$2-again.png"
+  local first="$2-1.png" again="$2-again.png" tries=0
   sleep 0.5 # painted
   shoot_client "$1" "$first"
   close_window "$1"
@@ -132,6 +134,8 @@ close_shown_window() {
     xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable" || return 0
     shoot_client "$1" "$again"
     [ "$(compare -metric AE "$first" "$again" null: 2>&1 || true)" != 0 ] && return 0
+    tries=$((tries + 1))
+    [ $((tries % 10)) -eq 0 ] && close_window "$1"
     sleep 0.1
   done
   fail "window $1 is still shown as it was"
