@@ -14,6 +14,9 @@
 # a context switch of any thread (voluntary and not, from /proc/<pid>/task/*/status), close to
 # what powertop counts. For the player also the wakes of its UI thread alone, and its window
 # stays folded as start-up leaves it. Passes or fails nothing; takes about 4 minutes a round.
+# PEERS_ONLY=<regular expression> keeps only the peers whose label it matches (PEERS_ONLY=GTK:
+# Audacious in its GTK mode); PEERS_PLAYERS="<executable>..." adds other builds of the player,
+# labelled by their file names, to hold a change against the build before it in the same run.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-2}
@@ -28,7 +31,12 @@ seconds=15
 # The players: a label and the command that starts it; FILE stands for the file to open (none
 # for the idle run).
 labels=(gorble-player) commands=("$player FILE")
+for other in ${PEERS_PLAYERS:-}; do
+  command -v "$other" >/dev/null || { echo "missing: $other" >&2; exit 2; }
+  labels+=("$(basename "$other")") commands+=("$(realpath "$other") FILE")
+done
 peer() {
+  [[ -z ${PEERS_ONLY:-} || $1 =~ $PEERS_ONLY ]] || return 0
   if command -v "$2" >/dev/null; then labels+=("$1") commands+=("$3"); fi
 }
 peer "Audacious (GTK)" audacious "audacious --gtk FILE"

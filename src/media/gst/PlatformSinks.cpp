@@ -95,8 +95,15 @@ QString chooseVideoFactory()
 GstRef<GstElement> PlatformSinks::openAudioSink(QDeadlineTimer deadline)
 {
     const QDeadlineTimer sinks(std::max<qint64>(0, deadline.remainingTime()) / 2);
-    if (GstRef<GstElement> pulse = openSink("pulsesink", sinks))
+    if (GstRef<GstElement> pulse = openSink("pulsesink", sinks)) {
+        // The sound server asks for more sound each time about half of what the stream holds
+        // has been played, and each ask wakes the sink's threads and the decoder's: with 0.4 s
+        // held rather than the sink's 0.2 s, a file that plays wakes us half as often. What is
+        // heard and the position read from the sink's clock stay the same; a pause, a seek and
+        // a change of volume still reach the server at once.
+        g_object_set(pulse.get(), "buffer-time", kPulseBufferUs, nullptr);
         return pulse;
+    }
     if (sinks.hasExpired())
         return {};
     return openSink("alsasink", sinks);

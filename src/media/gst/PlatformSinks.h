@@ -32,6 +32,9 @@ public:
     static constexpr const char* kWaylandSink = "waylandsink";
 
 private:
+    // The sound the sound server's sink holds for the stream, in microseconds.
+    static constexpr gint64 kPulseBufferUs = 400000;
+
     static const QString& videoFactory();
     // Empty when the sink failed to open or did not answer by `deadline`.
     static media::GstRef<GstElement> openSink(const char* factory, QDeadlineTimer deadline);
