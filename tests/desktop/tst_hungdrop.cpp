@@ -3,6 +3,7 @@
 // the drag, and asks again once the share answers. Skipped where FUSE cannot be used.
 #include "AppSession.h"
 #include "HungShare.h"
+#include "ShareTestMain.h"
 #include "Timed.h"
 #include "WindowDrags.h"
 
@@ -13,14 +14,12 @@
 #include "main_window/Unit1.h"
 #include "media/base/BoundedStep.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
 
-#include <cstdio>
 #include <memory>
 
 using namespace apptest;
@@ -157,17 +156,9 @@ void TestHungDrop::eachDragAsksTheShareOnce()
     }
 }
 
-// Skipped (ctest's SKIP_RETURN_CODE) where FUSE cannot be used.
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    const QString missing = HungShare::unavailable();
-    if (!missing.isEmpty()) {
-        std::fprintf(stderr, "SKIP: %s\n", qPrintable(missing));
-        return 77;
-    }
-    TestHungDrop test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnShare<TestHungDrop>(argc, argv);
 }
 
 #include "tst_hungdrop.moc"

@@ -6,15 +6,13 @@
 #include "FormatCorpus.h"
 #include "HungShare.h"
 #include "MediaFixtures.h"
+#include "ShareTestMain.h"
 #include "media/TMediaPlayer.h"
 #include "media/base/BoundedStep.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QTest>
 #include <QtEndian>
-
-#include <cstdio>
 
 namespace {
 
@@ -131,17 +129,9 @@ private Q_SLOTS:
     }
 };
 
-// Skipped (ctest's SKIP_RETURN_CODE) where FUSE cannot be used.
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    const QString missing = HungShare::unavailable();
-    if (!missing.isEmpty()) {
-        std::fprintf(stderr, "SKIP: %s\n", qPrintable(missing));
-        return 77;
-    }
-    TestFailingDisk test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnShare<TestFailingDisk>(argc, argv);
 }
 
 #include "tst_failingdisk.moc"

@@ -5,16 +5,14 @@
 // an abandoned worker held goes when its read returns at last.
 #include "HungShare.h"
 #include "MediaFixtures.h"
+#include "ShareTestMain.h"
 #include "Timed.h"
 #include "media/TMediaPlayer.h"
 #include "media/base/BoundedStep.h"
 #include "media/base/MciResults.h"
 #include "media/gst/SessionEnd.h"
 
-#include <QApplication>
 #include <QTest>
-
-#include <cstdio>
 
 namespace {
 
@@ -180,17 +178,9 @@ private Q_SLOTS:
     }
 };
 
-// Skipped (ctest's SKIP_RETURN_CODE) where FUSE cannot be used.
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    const QString missing = HungShare::unavailable();
-    if (!missing.isEmpty()) {
-        std::fprintf(stderr, "SKIP: %s\n", qPrintable(missing));
-        return 77;
-    }
-    TestHungShare test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnShare<TestHungShare>(argc, argv);
 }
 
 #include "tst_hungshare.moc"
