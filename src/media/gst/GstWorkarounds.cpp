@@ -21,9 +21,9 @@ bool fixedDefaultSoundfont()
         const GType type = gst_element_factory_get_element_type(GST_ELEMENT_FACTORY(loaded));
         gst_object_unref(loaded);
         auto* klass = static_cast<GObjectClass*>(g_type_class_ref(type));
-        GParamSpec* spec = g_object_class_find_property(klass, "soundfont");
-        const bool named = spec && G_IS_PARAM_SPEC_STRING(spec) &&
-                           G_PARAM_SPEC_STRING(spec)->default_value != nullptr;
+        GParamSpec* property = g_object_class_find_property(klass, "soundfont");
+        const bool named = property && G_IS_PARAM_SPEC_STRING(property) &&
+                           G_PARAM_SPEC_STRING(property)->default_value != nullptr;
         g_type_class_unref(klass);
         return named;
     }();
