@@ -31,8 +31,9 @@ test=(
   xvfb xdotool x11-utils openbox pulseaudio imagemagick sox gstreamer1.0-tools
   # the X server's screen saver set short (xset)
   x11-xserver-utils
-  # a Wayland compositor without XWayland (weston's headless back-end)
-  weston
+  # a Wayland compositor without XWayland (weston's headless back-end), and the Wayland
+  # sessions people run with their XWayland: GNOME's compositor and weston's
+  weston mutter xwayland
   # the installed files, their validators and the Debian package
   desktop-file-utils appstream lintian fakeroot
   # the desktop's ways in: a private session bus, MPRIS2 clients, MP3 writing

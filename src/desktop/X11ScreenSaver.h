@@ -2,14 +2,15 @@
 // plays, through the MIT-SCREEN-SAVER extension's suspend: it works on any X11 desktop,
 // with no session service at all. The server ends the suspension by itself when our
 // connection closes, so a player that dies leaves the saver as it found it. Off X11, and on
-// a server without the extension (1.1 or later), it does nothing.
+// a server without the extension (1.1 or later, asked for before any request of it), it does
+// nothing, and says so once.
 #pragma once
 
 #include <xcb/xcb.h>
 
 class X11ScreenSaver {
 public:
-    // Asks the server for the extension, without waiting for its answer.
+    // Asks the server whether it has the extension, without waiting for its answer.
     X11ScreenSaver();
     ~X11ScreenSaver();
     X11ScreenSaver(const X11ScreenSaver&) = delete;
@@ -23,7 +24,6 @@ private:
     bool usable();
 
     xcb_connection_t* m_connection = nullptr;
-    unsigned int m_versionCookie = 0;
     int m_usable = -1; // not known yet
     bool m_suspended = false;
 };

@@ -19,9 +19,15 @@ int main()
         std::fputs("gorble-saver-state: cannot open the display\n", stderr);
         return 2;
     }
+    // No request of the extension before the server has said it has it: xcb closes the
+    // connection on one to an extension the server lacks.
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_screensaver_id);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    xcb_screensaver_query_info_reply_t* info = xcb_screensaver_query_info_reply(
-        c, xcb_screensaver_query_info(c, screen->root), nullptr);
+    xcb_screensaver_query_info_reply_t* info =
+        extension && extension->present
+            ? xcb_screensaver_query_info_reply(c, xcb_screensaver_query_info(c, screen->root),
+                                               nullptr)
+            : nullptr;
     if (!info) {
         std::fputs("gorble-saver-state: no screen saver extension\n", stderr);
         xcb_disconnect(c);

@@ -97,9 +97,13 @@ step "Quit: the movie's window goes with the player"
 gdbus call --session --dest org.mpris.MediaPlayer2.gorble --object-path /org/mpris/MediaPlayer2 \
   --method org.mpris.MediaPlayer2.Quit >/dev/null
 wait_exit "$pid" 10
-sleep 0.5
-shot "$out/after.png"
-read -r count box <<<"$(bar "$out/after.png" "rgb(191,191,0)" 2>/dev/null)"
+# The compositor takes the window away once it has seen the client go: read back until then.
+for _ in $(seq 50); do
+  shot "$out/after.png"
+  read -r count box <<<"$(bar "$out/after.png" "rgb(191,191,0)" 2>/dev/null)"
+  [ "$count" -lt 500 ] && break
+  sleep 0.1
+done
 echo "the yellow bar's pixels after the player's end: $count"
 [ "$count" -lt 500 ] || fail "the movie's picture stays on the output ($count pixels)"
 echo "e2e wayland movie: all steps passed"

@@ -86,9 +86,13 @@ private Q_SLOTS:
         const int colours = probe::colourCount(picture);
         QVERIFY2(colours >= 4, qPrintable(QString::number(colours)));
 
+        // The window goes from the screen with the click; it is deleted once its pipeline
+        // has ended (the sink may draw into it until then), which the close bounds for the
+        // UI thread and a loaded machine (the sanitizer build on two cores) may take longer
+        // than a moment over.
         player.Close();
-        probe::pump(50);
-        QVERIFY2(!window, "the movie window outlived its device");
+        QVERIFY2(!window || !window->isVisible(), "the movie window stays on the screen");
+        QTRY_VERIFY2_WITH_TIMEOUT(!window, "the movie window outlived its device", 10000);
     }
 
     void anotherFileTakesTheWindowAway()
@@ -102,8 +106,8 @@ private Q_SLOTS:
         QVERIFY(first);
 
         QVERIFY(probe::openFailure(player, m_mov).isEmpty());
-        probe::pump(50);
-        QVERIFY2(!first, "the first movie's window stayed");
+        QVERIFY2(!first || !first->isVisible(), "the first movie's window stays on the screen");
+        QTRY_VERIFY2_WITH_TIMEOUT(!first, "the first movie's window stayed", 10000);
         player.Play();
         probe::pump(200);
         QCOMPARE(visibleMovieWindows({QFileInfo(m_mov).fileName()}), 1);
