@@ -216,6 +216,13 @@ player_windows() { xdotool search --onlyvisible --class "^gorble-player\$" 2>/de
 close_player() {
   local closing gone=""
   timeout 5 xdotool windowactivate --sync "$main" 2>/dev/null || true
+  # On a busy machine the window manager may give the window the focus only a while after it
+  # was asked to; Alt+F4 before then goes to another window, as a user's would. The press
+  # waits for the focus (10 s at most), and the time counts from the press.
+  for _ in $(seq 100); do
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$((main))" ] && break
+    sleep 0.1
+  done
   closing=$(now)
   xdotool key --clearmodifiers alt+F4
   for _ in $(seq 500); do # 10 s
