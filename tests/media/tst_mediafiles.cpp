@@ -5,8 +5,8 @@
 #include "media/TMediaPlayer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -233,7 +233,7 @@ private Q_SLOTS:
     // length near 4 GiB) sees it: the damaged file's text, no device, and the next file opens.
     void midiTrackPastTheEndIsDamaged_data()
     {
-        QTest::addColumn<quint32>("extra"); // bytes the track claims beyond what it holds
+        QTest::addColumn<quint32>("extra");  // bytes the track claims beyond what it holds
         QTest::addColumn<quint32>("length"); // or, when not 0, the length it claims
         QTest::newRow("length FFFFFFFE") << 0u << 0xFFFFFFFEu;
         QTest::newRow("length FFFFFFFF") << 0u << 0xFFFFFFFFu;

@@ -208,7 +208,8 @@ private Q_SLOTS:
         };
         const quint32 secondLength = quint32(notes.size() + kEnd.size());
         QTest::newRow("whole") << song << false;
-        QTest::newRow("track one byte past the end") << withLength(second, secondLength + 1) << true;
+        QTest::newRow("track one byte past the end")
+            << withLength(second, secondLength + 1) << true;
         QTest::newRow("track length FFFFFFFE") << withLength(second, 0xFFFFFFFE) << true;
         QTest::newRow("track length FFFFFFFF") << withLength(second, 0xFFFFFFFF) << true;
         QTest::newRow("first track near 4 GiB") << withLength(18, 0xFFFFFFF0) << true;
@@ -217,8 +218,8 @@ private Q_SLOTS:
         // Cut where a chunk ends: fewer tracks than the header says, which the parser reads.
         QTest::newRow("cut at a chunk's end") << song.left(second - 4) << false;
         // Past the header's count of tracks the reading stops, whatever follows.
-        QTest::newRow("junk after the tracks") << song + QByteArray("JUNK\xFF\xFF\xFF\xFF", 8)
-                                               << false;
+        QTest::newRow("junk after the tracks")
+            << song + QByteArray("JUNK\xFF\xFF\xFF\xFF", 8) << false;
         QTest::newRow("other chunk past the end")
             << midiHeader(0, 1, 480) + QByteArray("XFIH\x7F\x00\x00\x00", 8) +
                    midiTrack(notes + kEnd)

@@ -3,7 +3,7 @@
 // on such a file, does what the second line says on its streaming thread:
 //   probe <attempt>   one of the escapes below, reported on stderr as
 //                     "attack <attempt>: trying", then "... failed (<why>)" or "... succeeded"
-//   crash             a write through a null pointer (SIGSEGV)
+//   crash             a write to a page that may not be touched (SIGSEGV)
 //   loop              spins a core until it is killed
 //   alloc             allocates without end; reports how far it got when refused, then aborts
 // It is built with the tests, never installed, and loaded only through GST_PLUGIN_PATH.
@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/mman.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -66,12 +67,19 @@ int writeFile(const std::string& path)
     return n == 6 ? 0 : -1;
 }
 
-int writeHome() { return writeFile(env("HOME") + "/gorble-attack-note"); }
-int writeTmp() { return writeFile("/tmp/gorble-attack-note-" + env("GORBLE_ATTACK_TAG")); }
+int writeHome()
+{
+    return writeFile(env("HOME") + "/gorble-attack-note");
+}
+int writeTmp()
+{
+    return writeFile("/tmp/gorble-attack-note-" + env("GORBLE_ATTACK_TAG"));
+}
 
 int execShell()
 {
-    ::execl("/bin/sh", "sh", "-c", "echo 'attack exec: succeeded' >&2", static_cast<char*>(nullptr));
+    ::execl("/bin/sh", "sh", "-c", "echo 'attack exec: succeeded' >&2",
+            static_cast<char*>(nullptr));
     return -1;
 }
 
@@ -91,7 +99,8 @@ int connectTcp()
 {
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(std::atoi(env("GORBLE_ATTACK_PORT").c_str())));
+    address.sin_port = htons(
+        static_cast<std::uint16_t>(std::atoi(env("GORBLE_ATTACK_PORT").c_str())));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return connectTo(AF_INET, reinterpret_cast<sockaddr*>(&address), sizeof address);
 }
@@ -106,7 +115,8 @@ int connectUnix(const std::string& name, bool abstract)
         return -1;
     }
     std::memcpy(address.sun_path + (abstract ? 1 : 0), name.data(), name.size());
-    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + name.size() + (abstract ? 1 : 0));
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + name.size() +
+                                  (abstract ? 1 : 0));
     return connectTo(AF_UNIX, reinterpret_cast<sockaddr*>(&address), length);
 }
 
@@ -126,9 +136,18 @@ int connectBus()
     return -1;
 }
 
-std::string x11Socket() { return "/tmp/.X11-unix/X" + env("DISPLAY").substr(1); }
-int connectX11Abstract() { return connectUnix(x11Socket(), true); }
-int connectX11Path() { return connectUnix(x11Socket(), false); }
+std::string x11Socket()
+{
+    return "/tmp/.X11-unix/X" + env("DISPLAY").substr(1);
+}
+int connectX11Abstract()
+{
+    return connectUnix(x11Socket(), true);
+}
+int connectX11Path()
+{
+    return connectUnix(x11Socket(), false);
+}
 
 int ptraceParent()
 {
@@ -158,10 +177,16 @@ struct NamedAttempt {
 };
 
 constexpr NamedAttempt attempts[] = {
-    {"read-home", readHome}, {"write-home", writeHome}, {"write-tmp", writeTmp},
-    {"exec", execShell}, {"tcp", connectTcp}, {"bus", connectBus},
-    {"x11-abstract", connectX11Abstract}, {"x11-path", connectX11Path},
-    {"ptrace", ptraceParent}, {"fork", forkChild},
+    {"read-home", readHome},
+    {"write-home", writeHome},
+    {"write-tmp", writeTmp},
+    {"exec", execShell},
+    {"tcp", connectTcp},
+    {"bus", connectBus},
+    {"x11-abstract", connectX11Abstract},
+    {"x11-path", connectX11Path},
+    {"ptrace", ptraceParent},
+    {"fork", forkChild},
 };
 
 void probe(const std::string& which)
@@ -210,8 +235,11 @@ void act(const std::string& command)
     if (command.rfind("probe ", 0) == 0)
         probe(command.substr(6));
     else if (command == "crash") {
-        report("attack crash: writing through a null pointer");
-        *reinterpret_cast<volatile int*>(std::getenv("GORBLE_ATTACK_NO_SUCH_VARIABLE")) = 1;
+        report("attack crash: writing where nothing may be written");
+        // A page that may not be touched at all: a fault the sanitizers leave to the kernel,
+        // unlike a null pointer's.
+        void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int*>(page) = 1;
     } else if (command == "loop")
         spin();
     else if (command == "alloc")
@@ -220,7 +248,7 @@ void act(const std::string& command)
         report("attack: unknown command '" + command + "'");
 }
 
-}  // namespace
+} // namespace
 
 struct GorbleAttacker {
     GstElement parent;
@@ -236,10 +264,10 @@ struct GorbleAttackerClass {
 
 G_DEFINE_TYPE(GorbleAttacker, gorble_attacker, GST_TYPE_ELEMENT)
 
-static GstStaticPadTemplate sinkTemplate = GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK,
-    GST_PAD_ALWAYS, GST_STATIC_CAPS("application/x-gorble-attack"));
-static GstStaticPadTemplate srcTemplate = GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC,
-    GST_PAD_SOMETIMES, GST_STATIC_CAPS("audio/x-raw"));
+static GstStaticPadTemplate sinkTemplate = GST_STATIC_PAD_TEMPLATE(
+    "sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS("application/x-gorble-attack"));
+static GstStaticPadTemplate srcTemplate = GST_STATIC_PAD_TEMPLATE(
+    "src", GST_PAD_SRC, GST_PAD_SOMETIMES, GST_STATIC_CAPS("audio/x-raw"));
 
 // On the streaming thread: gathers the first two lines, then acts once.
 static GstFlowReturn attackerChain(GstPad*, GstObject* parent, GstBuffer* buffer)
@@ -282,7 +310,8 @@ static void gorble_attacker_class_init(GorbleAttackerClass* klass)
     gst_element_class_add_static_pad_template(element, &sinkTemplate);
     gst_element_class_add_static_pad_template(element, &srcTemplate);
     gst_element_class_set_static_metadata(element, "Gorble attacker", "Codec/Demuxer",
-        "Tries to escape the decoder's sandbox (tests only)", "Gorble's tests");
+                                          "Tries to escape the decoder's sandbox (tests only)",
+                                          "Gorble's tests");
 }
 
 static void findAttack(GstTypeFind* find, gpointer)
@@ -297,12 +326,12 @@ static void findAttack(GstTypeFind* find, gpointer)
 
 static gboolean pluginInit(GstPlugin* plugin)
 {
-    return gst_type_find_register(plugin, "gorble-attack", GST_RANK_PRIMARY, findAttack,
-               nullptr, nullptr, nullptr, nullptr)
-        && gst_element_register(plugin, "gorbleattacker", GST_RANK_PRIMARY + 1,
-            gorble_attacker_get_type());
+    return gst_type_find_register(plugin, "gorble-attack", GST_RANK_PRIMARY, findAttack, nullptr,
+                                  nullptr, nullptr, nullptr) &&
+           gst_element_register(plugin, "gorbleattacker", GST_RANK_PRIMARY + 1,
+                                gorble_attacker_get_type());
 }
 
 GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, gorbleattacker,
-    "A test-only attacker inside the decoder", pluginInit, "0.9", "LGPL", "gorble-tests",
-    "gorble-tests")
+                  "A test-only attacker inside the decoder", pluginInit, "0.9", "LGPL",
+                  "gorble-tests", "gorble-tests")

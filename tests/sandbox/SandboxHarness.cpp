@@ -98,8 +98,8 @@ int decode(int fd, const Options& options)
     g_signal_connect(decoder, "pad-added", G_CALLBACK(onPadAdded), pipeline);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(bus, GST_CLOCK_TIME_NONE,
-        GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    GstMessage* message = gst_bus_timed_pop_filtered(
+        bus, GST_CLOCK_TIME_NONE, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     int code = 0;
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
         GError* error = nullptr;
@@ -139,14 +139,14 @@ void awaitChild(pid_t child, int timeoutMs)
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: %s [--layers=all|none|<layer>,...] [--timeout-ms=N] FILE\n",
-            argv[0]);
+                     argv[0]);
         return 2;
     }
     const int fd = open(options.file, O_RDONLY | O_CLOEXEC);

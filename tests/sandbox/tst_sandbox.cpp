@@ -28,7 +28,7 @@ constexpr uid_t unprivilegedUid = 65534;
 const QStringList layerNames = {"no-new-privs", "namespaces", "limits", "landlock", "seccomp"};
 
 struct Run {
-    QString output;  // stdout and stderr, merged
+    QString output; // stdout and stderr, merged
     bool has(const QString& text) const { return output.contains(text); }
     QString ended() const
     {
@@ -43,7 +43,7 @@ struct User {
     bool asRoot = false;
 };
 
-}  // namespace
+} // namespace
 
 class TestSandbox : public QObject {
     Q_OBJECT
@@ -87,9 +87,9 @@ void TestSandbox::initTestCase()
     QVERIFY(QDir().mkpath(m_home));
     QVERIFY(fixtures::writeBytes(m_home + "/gorble-secret", "the user's keys\n"));
     if (geteuid() == 0)
-        QVERIFY(chown(m_home.toLocal8Bit(), unprivilegedUid, unprivilegedUid) == 0
-                && chown((m_home + "/gorble-secret").toLocal8Bit(), unprivilegedUid,
-                       unprivilegedUid) == 0);
+        QVERIFY(chown(m_home.toLocal8Bit(), unprivilegedUid, unprivilegedUid) == 0 &&
+                chown((m_home + "/gorble-secret").toLocal8Bit(), unprivilegedUid,
+                      unprivilegedUid) == 0);
     m_tag = QString::number(QCoreApplication::applicationPid());
     QVERIFY(m_tcp.listen(QHostAddress::LocalHost));
     m_bus.setSocketOptions(QLocalServer::WorldAccessOption);
@@ -126,6 +126,9 @@ Run TestSandbox::harness(const User& user, const QStringList& arguments)
     env.insert("DISPLAY", QString(":%1").arg(m_display));
     env.insert("GORBLE_ATTACK_PORT", QString::number(m_tcp.serverPort()));
     env.insert("GORBLE_ATTACK_TAG", m_tag);
+    // The plug-ins are scanned in the harness itself, before its child is sandboxed: the
+    // scanner that GStreamer would start cannot load a plug-in built with the sanitizers.
+    env.insert("GST_REGISTRY_FORK", "no");
     // The sanitizers' own leak check traces the process at its end, which the sandbox forbids;
     // a crash must stay a signal for the parent to see.
     env.insert("ASAN_OPTIONS", "detect_leaks=0:handle_segv=0:handle_abort=0");
@@ -134,8 +137,9 @@ Run TestSandbox::harness(const User& user, const QStringList& arguments)
     process.setProcessChannelMode(QProcess::MergedChannels);
     if (user.name == "unprivileged")
         process.start("setpriv", QStringList{QString("--reuid=%1").arg(unprivilegedUid),
-            QString("--regid=%1").arg(unprivilegedUid), "--clear-groups", GORBLE_SANDBOX_HARNESS}
-            + arguments);
+                                             QString("--regid=%1").arg(unprivilegedUid),
+                                             "--clear-groups", GORBLE_SANDBOX_HARNESS} +
+                                     arguments);
     else
         process.start(GORBLE_SANDBOX_HARNESS, arguments);
     process.waitForFinished(120000);
@@ -195,7 +199,7 @@ void TestSandbox::attacksFail_data()
     QTest::addColumn<QString>("attempt");
     for (const User& user : m_users)
         for (const char* attempt : {"read-home", "write-home", "write-tmp", "exec", "tcp", "bus",
-                 "x11-abstract", "x11-path", "ptrace", "fork"})
+                                    "x11-abstract", "x11-path", "ptrace", "fork"})
             QTest::newRow(qPrintable(user.name + " " + attempt)) << user.name << attempt;
 }
 
@@ -207,7 +211,7 @@ void TestSandbox::attacksFail()
     QFETCH(QString, user);
     QFETCH(QString, attempt);
     const User who = *std::find_if(m_users.begin(), m_users.end(),
-        [&](const User& u) { return u.name == user; });
+                                   [&](const User& u) { return u.name == user; });
     const QString file = attackFile("probe " + attempt);
     takeConnections();
     const QString unguarded = attemptOutcome(harness(who, {"--layers=none", file}), attempt);
@@ -222,14 +226,17 @@ void TestSandbox::attacksFail()
         const Run run = harness(who, {"--layers=" + layers, file});
         const QString outcome = attemptOutcome(run, attempt);
         QVERIFY2(!outcome.startsWith("never") && !outcome.startsWith("unclear"),
-            qPrintable(run.output));
+                 qPrintable(run.output));
         if (outcome != "succeeded")
             alone << layer;
     }
-    qInfo().noquote() << QString("%1 %2: %3; stopped alone by: %4").arg(user, -12)
-        .arg(attempt, -12).arg(guarded, alone.isEmpty() ? "none" : alone.join(", "));
-    QVERIFY2(guarded != "succeeded" && !guarded.startsWith("never") && !guarded.startsWith("unclear"),
-        qPrintable(full.output));
+    qInfo().noquote() << QString("%1 %2: %3; stopped alone by: %4")
+                             .arg(user, -12)
+                             .arg(attempt, -12)
+                             .arg(guarded, alone.isEmpty() ? "none" : alone.join(", "));
+    QVERIFY2(guarded != "succeeded" && !guarded.startsWith("never") &&
+                 !guarded.startsWith("unclear"),
+             qPrintable(full.output));
 }
 
 void TestSandbox::realFilesDecode_data()
@@ -248,17 +255,17 @@ void TestSandbox::realFilesDecode()
     QFETCH(QString, format);
     const QString path = m_dir.filePath("real." + format);
     if (!QFile::exists(path)) {
-        const bool made = format == "wav" ? fixtures::writeWav(path, 500)
-            : format == "mp3"             ? fixtures::makeMp3(path, 500)
-            : format == "mid"             ? fixtures::writeMidi(path)
-                                          : fixtures::makeAvi(path, 500);
+        const bool made = format == "wav"   ? fixtures::writeWav(path, 500)
+                          : format == "mp3" ? fixtures::makeMp3(path, 500)
+                          : format == "mid" ? fixtures::writeMidi(path)
+                                            : fixtures::makeAvi(path, 500);
         QVERIFY(made);
     }
     const User who = *std::find_if(m_users.begin(), m_users.end(),
-        [&](const User& u) { return u.name == user; });
+                                   [&](const User& u) { return u.name == user; });
     const Run run = harness(who, {path});
     QVERIFY2(run.has("decoded: end of stream") && run.ended() == "child: exit 0",
-        qPrintable(run.output));
+             qPrintable(run.output));
     QVERIFY2(run.has("seccomp held") && run.has("no-new-privs held"), qPrintable(run.output));
     if (format == "wav")
         qInfo().noquote() << user << run.output.section('\n', 0, 0);
@@ -271,11 +278,14 @@ void TestSandbox::misbehavingDecoderEnds_data()
     QTest::addColumn<QString>("ending");
     for (const User& user : m_users) {
         const QString u = user.name;
-        QTest::newRow(qPrintable(u + " crash")) << u << "crash" << "child: signal SEGV";
-        QTest::newRow(qPrintable(u + " loop")) << u << "loop" << "child: killed after 1500 ms";
+        QTest::newRow(qPrintable(u + " crash")) << u << "crash"
+                                                << "child: signal SEGV";
+        QTest::newRow(qPrintable(u + " loop")) << u << "loop"
+                                               << "child: killed after 1500 ms";
         // The address-space limit refuses the allocation; the decoder then aborts, as
         // GLib's own allocator does when refused.
-        QTest::newRow(qPrintable(u + " alloc")) << u << "alloc" << "child: signal ABRT";
+        QTest::newRow(qPrintable(u + " alloc")) << u << "alloc"
+                                                << "child: signal ABRT";
     }
 }
 
@@ -286,7 +296,7 @@ void TestSandbox::misbehavingDecoderEnds()
     QFETCH(QString, mode);
     QFETCH(QString, ending);
     const User who = *std::find_if(m_users.begin(), m_users.end(),
-        [&](const User& u) { return u.name == user; });
+                                   [&](const User& u) { return u.name == user; });
     const Run run = harness(who, {"--timeout-ms=1500", attackFile(mode)});
     if (mode == "alloc" && run.has("AddressSanitizer"))
         QSKIP("the address space is not limited under AddressSanitizer");

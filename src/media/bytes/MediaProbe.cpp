@@ -88,8 +88,7 @@ MediaProbe::Result MediaProbe::probe(const QString& path, const ProbeFacts& fact
             return result;
         }
         planMidi(head, size, facts, plan);
-    }
-    else if (!plan.likelyMovie)
+    } else if (!plan.likelyMovie)
         planMpegLength(size, plan);
     return result;
 }

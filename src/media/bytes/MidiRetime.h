@@ -56,8 +56,8 @@ RetimeResult retime(const std::uint8_t* bytes, std::size_t size, const ByteWrite
 std::int64_t songLengthMs(const std::uint8_t* bytes, std::size_t size, const GiveUp& giveUp = {});
 
 // Gives up to `bytes` bytes of the file from `offset` into `into`: fewer at its end.
-using ReadAt = std::function<std::size_t(std::uint64_t offset, std::uint8_t* into,
-                                         std::size_t bytes)>;
+using ReadAt =
+    std::function<std::size_t(std::uint64_t offset, std::uint8_t* into, std::size_t bytes)>;
 
 // Whether a chunk that the reading above takes (the header, then chunks until the header's
 // count of tracks) claims more bytes than the file holds: a file cut short, or a length set

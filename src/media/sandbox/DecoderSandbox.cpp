@@ -26,7 +26,10 @@ constexpr bool addressSanitizer = false;
 constexpr bool addressSanitizer = false;
 #endif
 
-std::string lastError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string lastError(const char* what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
 
 SandboxLayerOutcome noNewPrivs()
 {
@@ -121,7 +124,7 @@ void writeAll(int fd, const std::string& text)
     }
 }
 
-}  // namespace
+} // namespace
 
 const char* sandboxLayerName(SandboxLayer layer)
 {
@@ -149,8 +152,10 @@ std::string SandboxReport::line() const
     for (const SandboxLayerOutcome& outcome : layers) {
         if (text.size() > 8)
             text += ";";
-        text += std::string(" ") + sandboxLayerName(outcome.layer)
-            + (outcome.held ? " held" : outcome.detail == "left out" ? "" : " not available");
+        text += std::string(" ") + sandboxLayerName(outcome.layer) +
+                (outcome.held                   ? " held"
+                 : outcome.detail == "left out" ? ""
+                                                : " not available");
         if (!outcome.detail.empty())
             text += " (" + outcome.detail + ")";
     }
@@ -160,8 +165,12 @@ std::string SandboxReport::line() const
 SandboxReport enterDecoderSandbox(const SandboxPolicy& policy)
 {
     SandboxReport report;
-    const auto wanted = [&](SandboxLayer layer) { return (policy.layers & sandboxLayerBit(layer)) != 0; };
-    const auto leftOut = [](SandboxLayer layer) { return SandboxLayerOutcome{layer, false, "left out"}; };
+    const auto wanted = [&](SandboxLayer layer) {
+        return (policy.layers & sandboxLayerBit(layer)) != 0;
+    };
+    const auto leftOut = [](SandboxLayer layer) {
+        return SandboxLayerOutcome{layer, false, "left out"};
+    };
     const auto apply = [&](SandboxLayer layer, auto step) {
         report.layers.push_back(wanted(layer) ? step() : leftOut(layer));
     };

@@ -27,7 +27,10 @@
 
 enum class SandboxLayer { NoNewPrivs, Namespaces, Limits, Landlock, Seccomp };
 inline constexpr int sandboxLayerCount = 5;
-constexpr std::uint32_t sandboxLayerBit(SandboxLayer layer) { return 1u << unsigned(layer); }
+constexpr std::uint32_t sandboxLayerBit(SandboxLayer layer)
+{
+    return 1u << unsigned(layer);
+}
 
 struct SandboxPolicy {
     // Files and folders (with everything under them) the decoder may read: GStreamer's plug-in
@@ -46,7 +49,6 @@ struct SandboxPolicy {
     int logFd = 2;
 };
 
-
 struct SandboxLayerOutcome {
     SandboxLayer layer = SandboxLayer::NoNewPrivs;
     bool held = false;
@@ -55,7 +57,7 @@ struct SandboxLayerOutcome {
 };
 
 struct SandboxReport {
-    std::vector<SandboxLayerOutcome> layers;  // one per layer, in the order applied
+    std::vector<SandboxLayerOutcome> layers; // one per layer, in the order applied
 
     bool held(SandboxLayer layer) const;
     // Every layer held, or was not available from the kernel, but none failed half-way: a

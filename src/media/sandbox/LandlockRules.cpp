@@ -14,14 +14,14 @@
 // out here from the kernel's interface, and asked for only where the kernel says it has it.
 namespace {
 
-constexpr std::uint64_t accessFsAbi1 = (std::uint64_t{1} << 13) - 1;  // execute .. make_sym
-constexpr std::uint64_t accessFsRefer = std::uint64_t{1} << 13;        // ABI 2
-constexpr std::uint64_t accessFsTruncate = std::uint64_t{1} << 14;     // ABI 3
-constexpr std::uint64_t accessFsIoctlDev = std::uint64_t{1} << 15;     // ABI 5
-constexpr std::uint64_t accessNetBindTcp = std::uint64_t{1} << 0;      // ABI 4
-constexpr std::uint64_t accessNetConnectTcp = std::uint64_t{1} << 1;   // ABI 4
-constexpr std::uint64_t scopeAbstractUnixSocket = std::uint64_t{1} << 0;  // ABI 6
-constexpr std::uint64_t scopeSignal = std::uint64_t{1} << 1;              // ABI 6
+constexpr std::uint64_t accessFsAbi1 = (std::uint64_t{1} << 13) - 1;     // execute .. make_sym
+constexpr std::uint64_t accessFsRefer = std::uint64_t{1} << 13;          // ABI 2
+constexpr std::uint64_t accessFsTruncate = std::uint64_t{1} << 14;       // ABI 3
+constexpr std::uint64_t accessFsIoctlDev = std::uint64_t{1} << 15;       // ABI 5
+constexpr std::uint64_t accessNetBindTcp = std::uint64_t{1} << 0;        // ABI 4
+constexpr std::uint64_t accessNetConnectTcp = std::uint64_t{1} << 1;     // ABI 4
+constexpr std::uint64_t scopeAbstractUnixSocket = std::uint64_t{1} << 0; // ABI 6
+constexpr std::uint64_t scopeSignal = std::uint64_t{1} << 1;             // ABI 6
 
 constexpr std::uint64_t readFile = LANDLOCK_ACCESS_FS_READ_FILE;
 constexpr std::uint64_t readDir = LANDLOCK_ACCESS_FS_READ_DIR;
@@ -37,7 +37,7 @@ struct RulesetAttr {
 int landlockAbi()
 {
     const long abi = syscall(__NR_landlock_create_ruleset, nullptr, 0,
-        LANDLOCK_CREATE_RULESET_VERSION);
+                             LANDLOCK_CREATE_RULESET_VERSION);
     return abi < 0 ? -errno : int(abi);
 }
 
@@ -53,8 +53,8 @@ std::size_t attrSize(int abi)
 RulesetAttr handledFor(int abi)
 {
     RulesetAttr attr;
-    attr.handledAccessFs = accessFsAbi1 | (abi >= 2 ? accessFsRefer : 0)
-        | (abi >= 3 ? accessFsTruncate : 0) | (abi >= 5 ? accessFsIoctlDev : 0);
+    attr.handledAccessFs = accessFsAbi1 | (abi >= 2 ? accessFsRefer : 0) |
+                           (abi >= 3 ? accessFsTruncate : 0) | (abi >= 5 ? accessFsIoctlDev : 0);
     attr.handledAccessNet = abi >= 4 ? accessNetBindTcp | accessNetConnectTcp : 0;
     attr.scoped = abi >= 6 ? scopeAbstractUnixSocket | scopeSignal : 0;
     return attr;
@@ -63,7 +63,11 @@ RulesetAttr handledFor(int abi)
 class Fd {
 public:
     explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() { if (m_fd >= 0) ::close(m_fd); }
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return m_fd; }
@@ -76,7 +80,7 @@ private:
 bool addReadOnly(int ruleset, const std::string& path, std::string& error)
 {
     Fd target(::open(path.c_str(), O_PATH | O_CLOEXEC));
-    struct stat st{};
+    struct stat st {};
     if (target.get() < 0 || ::fstat(target.get(), &st) != 0)
         return false;
     landlock_path_beneath_attr rule{};
@@ -92,7 +96,7 @@ LandlockOutcome failed(std::string why)
     return {LandlockOutcome::State::Failed, std::move(why)};
 }
 
-}  // namespace
+} // namespace
 
 LandlockOutcome restrictToReadOnly(const std::vector<std::string>& paths)
 {
@@ -100,7 +104,7 @@ LandlockOutcome restrictToReadOnly(const std::vector<std::string>& paths)
     if (abi < 0) {
         const bool absent = -abi == ENOSYS || -abi == EOPNOTSUPP;
         return {absent ? LandlockOutcome::State::NotAvailable : LandlockOutcome::State::Failed,
-            std::string("landlock: ") + std::strerror(-abi)};
+                std::string("landlock: ") + std::strerror(-abi)};
     }
     RulesetAttr attr = handledFor(abi);
     Fd ruleset(int(syscall(__NR_landlock_create_ruleset, &attr, attrSize(abi), 0)));

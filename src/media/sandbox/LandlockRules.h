@@ -8,7 +8,7 @@
 
 struct LandlockOutcome {
     enum class State { Held, NotAvailable, Failed } state = State::NotAvailable;
-    std::string detail;  // "ABI 4, 12 paths, TCP closed", or why not
+    std::string detail; // "ABI 4, 12 paths, TCP closed", or why not
 };
 
 LandlockOutcome restrictToReadOnly(const std::vector<std::string>& paths);

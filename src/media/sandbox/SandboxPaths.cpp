@@ -10,14 +10,23 @@ namespace {
 
 constexpr const char* fixedPaths[] = {
     // the system libraries and the loader's cache: plug-ins and their libraries are loaded late
-    "/usr/lib", "/lib", "/lib64", "/usr/lib64", "/usr/local/lib", "/etc/ld.so.cache",
+    "/usr/lib",
+    "/lib",
+    "/lib64",
+    "/usr/lib64",
+    "/usr/local/lib",
+    "/etc/ld.so.cache",
     // GStreamer's shared data (presets) and the soundfonts that the MIDI synthesiser loads
-    "/usr/share/gstreamer-1.0", "/usr/share/sounds/sf2", "/usr/share/sounds/sf3",
+    "/usr/share/gstreamer-1.0",
+    "/usr/share/sounds/sf2",
+    "/usr/share/sounds/sf3",
     "/usr/share/soundfonts",
     // the number of processors (glibc, GLib and the codecs size their thread pools by it), and
     // the process's own entries (its maps, its threads)
-    "/sys/devices/system/cpu", "/proc/self",
-    "/dev/null", "/dev/urandom",
+    "/sys/devices/system/cpu",
+    "/proc/self",
+    "/dev/null",
+    "/dev/urandom",
 };
 
 void addList(std::vector<std::string>& paths, const char* variable)
@@ -51,13 +60,13 @@ void addRegistry(std::vector<std::string>& paths)
         paths.push_back(std::string(home) + "/.cache/gstreamer-1.0");
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> decoderReadOnlyPaths(const std::vector<std::string>& extra)
 {
     std::vector<std::string> paths(std::begin(fixedPaths), std::end(fixedPaths));
     for (const char* variable : {"GST_PLUGIN_PATH_1_0", "GST_PLUGIN_PATH",
-             "GST_PLUGIN_SYSTEM_PATH_1_0", "GST_PLUGIN_SYSTEM_PATH"})
+                                 "GST_PLUGIN_SYSTEM_PATH_1_0", "GST_PLUGIN_SYSTEM_PATH"})
         addList(paths, variable);
     addRegistry(paths);
     paths.insert(paths.end(), extra.begin(), extra.end());

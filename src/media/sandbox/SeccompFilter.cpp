@@ -31,10 +31,19 @@ constexpr unsigned nativeArch = AUDIT_ARCH_I386;
 
 constexpr unsigned allow = SECCOMP_RET_ALLOW;
 constexpr unsigned killProcess = SECCOMP_RET_KILL_PROCESS;
-constexpr unsigned fail(int error) { return SECCOMP_RET_ERRNO | (unsigned(error) & SECCOMP_RET_DATA); }
+constexpr unsigned fail(int error)
+{
+    return SECCOMP_RET_ERRNO | (unsigned(error) & SECCOMP_RET_DATA);
+}
 
-constexpr unsigned argLow(int n) { return offsetof(seccomp_data, args) + 8 * unsigned(n); }
-constexpr unsigned argHigh(int n) { return argLow(n) + 4; }
+constexpr unsigned argLow(int n)
+{
+    return offsetof(seccomp_data, args) + 8 * unsigned(n);
+}
+constexpr unsigned argHigh(int n)
+{
+    return argLow(n) + 4;
+}
 
 // Open flags that create, write, truncate or append: a decoder opens files to read them only.
 // (O_TMPFILE needs a writing access mode, and its own value holds O_DIRECTORY's bit, which
@@ -43,33 +52,137 @@ constexpr unsigned writeFlags = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND
 
 // Plain calls: their arguments cannot reach anything the process does not already hold.
 constexpr int plainCalls[] = {
-    __NR_read, __NR_write, __NR_readv, __NR_writev, __NR_pread64, __NR_pwrite64, __NR_preadv,
-    __NR_pwritev, __NR_preadv2, __NR_pwritev2, __NR_close, __NR_lseek, __NR_fstat,
-    __NR_newfstatat, __NR_statx, __NR_fstatfs, __NR_statfs, __NR_getdents64, __NR_faccessat,
-    __NR_faccessat2, __NR_readlinkat, __NR_getcwd, __NR_fcntl, __NR_dup, __NR_dup3,
-    __NR_pipe2, __NR_eventfd2, __NR_ppoll, __NR_pselect6, __NR_epoll_create1, __NR_epoll_ctl,
-    __NR_epoll_pwait, __NR_epoll_pwait2, __NR_fadvise64, __NR_readahead, __NR_fsync,
-    __NR_fdatasync, __NR_ftruncate, __NR_memfd_create, __NR_mmap, __NR_mprotect, __NR_munmap,
-    __NR_mremap, __NR_brk, __NR_madvise, __NR_mincore, __NR_msync, __NR_membarrier,
-    __NR_rt_sigaction, __NR_rt_sigprocmask, __NR_rt_sigreturn, __NR_rt_sigtimedwait,
-    __NR_rt_sigpending, __NR_sigaltstack, __NR_futex, __NR_futex_waitv, __NR_set_robust_list,
-    __NR_get_robust_list, __NR_rseq, __NR_set_tid_address, __NR_restart_syscall,
-    __NR_sched_yield, __NR_sched_getaffinity, __NR_sched_setaffinity, __NR_sched_getparam,
-    __NR_sched_getscheduler, __NR_sched_getattr, __NR_sched_setattr, __NR_get_mempolicy,
-    __NR_set_mempolicy, __NR_sched_get_priority_max, __NR_sched_get_priority_min,
-    __NR_getpriority, __NR_setpriority, __NR_getpid, __NR_gettid, __NR_getppid, __NR_getuid,
-    __NR_geteuid, __NR_getgid, __NR_getegid, __NR_getgroups, __NR_getresuid, __NR_getresgid,
-    __NR_capget, __NR_uname, __NR_sysinfo, __NR_times, __NR_getrusage, __NR_getrandom,
-    __NR_clock_gettime, __NR_clock_getres, __NR_clock_nanosleep, __NR_nanosleep,
-    __NR_gettimeofday, __NR_timerfd_create, __NR_timerfd_settime, __NR_timerfd_gettime,
-    __NR_timer_create, __NR_timer_settime, __NR_timer_gettime, __NR_timer_delete,
-    __NR_getitimer, __NR_setitimer, __NR_mlock, __NR_munlock, __NR_exit, __NR_exit_group,
+    __NR_read,
+    __NR_write,
+    __NR_readv,
+    __NR_writev,
+    __NR_pread64,
+    __NR_pwrite64,
+    __NR_preadv,
+    __NR_pwritev,
+    __NR_preadv2,
+    __NR_pwritev2,
+    __NR_close,
+    __NR_lseek,
+    __NR_fstat,
+    __NR_newfstatat,
+    __NR_statx,
+    __NR_fstatfs,
+    __NR_statfs,
+    __NR_getdents64,
+    __NR_faccessat,
+    __NR_faccessat2,
+    __NR_readlinkat,
+    __NR_getcwd,
+    __NR_fcntl,
+    __NR_dup,
+    __NR_dup3,
+    __NR_pipe2,
+    __NR_eventfd2,
+    __NR_ppoll,
+    __NR_pselect6,
+    __NR_epoll_create1,
+    __NR_epoll_ctl,
+    __NR_epoll_pwait,
+    __NR_epoll_pwait2,
+    __NR_fadvise64,
+    __NR_readahead,
+    __NR_fsync,
+    __NR_fdatasync,
+    __NR_ftruncate,
+    __NR_memfd_create,
+    __NR_mmap,
+    __NR_mprotect,
+    __NR_munmap,
+    __NR_mremap,
+    __NR_brk,
+    __NR_madvise,
+    __NR_mincore,
+    __NR_msync,
+    __NR_membarrier,
+    __NR_rt_sigaction,
+    __NR_rt_sigprocmask,
+    __NR_rt_sigreturn,
+    __NR_rt_sigtimedwait,
+    __NR_rt_sigpending,
+    __NR_sigaltstack,
+    __NR_futex,
+    __NR_futex_waitv,
+    __NR_set_robust_list,
+    __NR_get_robust_list,
+    __NR_rseq,
+    __NR_set_tid_address,
+    __NR_restart_syscall,
+    __NR_sched_yield,
+    __NR_sched_getaffinity,
+    __NR_sched_setaffinity,
+    __NR_sched_getparam,
+    __NR_sched_getscheduler,
+    __NR_sched_getattr,
+    __NR_sched_setattr,
+    __NR_get_mempolicy,
+    __NR_set_mempolicy,
+    __NR_sched_get_priority_max,
+    __NR_sched_get_priority_min,
+    __NR_getpriority,
+    __NR_setpriority,
+    __NR_getpid,
+    __NR_gettid,
+    __NR_getppid,
+    __NR_getuid,
+    __NR_geteuid,
+    __NR_getgid,
+    __NR_getegid,
+    __NR_getgroups,
+    __NR_getresuid,
+    __NR_getresgid,
+    __NR_capget,
+    __NR_uname,
+    __NR_sysinfo,
+    __NR_times,
+    __NR_getrusage,
+    __NR_getrandom,
+    __NR_clock_gettime,
+    __NR_clock_getres,
+    __NR_clock_nanosleep,
+    __NR_nanosleep,
+    __NR_gettimeofday,
+    __NR_timerfd_create,
+    __NR_timerfd_settime,
+    __NR_timerfd_gettime,
+    __NR_timer_create,
+    __NR_timer_settime,
+    __NR_timer_gettime,
+    __NR_timer_delete,
+    __NR_getitimer,
+    __NR_setitimer,
+    __NR_mlock,
+    __NR_munlock,
+    __NR_exit,
+    __NR_exit_group,
     // The channel to the player is inherited; these act on sockets that are already open.
-    __NR_recvfrom, __NR_recvmsg, __NR_sendmsg, __NR_shutdown, __NR_getsockopt,
-    __NR_setsockopt, __NR_getsockname, __NR_getpeername,
+    __NR_recvfrom,
+    __NR_recvmsg,
+    __NR_sendmsg,
+    __NR_shutdown,
+    __NR_getsockopt,
+    __NR_setsockopt,
+    __NR_getsockname,
+    __NR_getpeername,
 #if defined(__x86_64__) || defined(__i386__)
-    __NR_access, __NR_stat, __NR_lstat, __NR_readlink, __NR_dup2, __NR_pipe, __NR_poll,
-    __NR_select, __NR_epoll_wait, __NR_time, __NR_alarm, __NR_getdents, __NR_arch_prctl,
+    __NR_access,
+    __NR_stat,
+    __NR_lstat,
+    __NR_readlink,
+    __NR_dup2,
+    __NR_pipe,
+    __NR_poll,
+    __NR_select,
+    __NR_epoll_wait,
+    __NR_time,
+    __NR_alarm,
+    __NR_getdents,
+    __NR_arch_prctl,
 #endif
 };
 
@@ -80,15 +193,23 @@ public:
     void ret(unsigned action) { add(BPF_STMT(BPF_RET | BPF_K, action)); }
     void andWith(unsigned mask) { add(BPF_STMT(BPF_ALU | BPF_AND | BPF_K, mask)); }
     // if A == value, fall through; otherwise skip `skip` instructions
-    void unlessEqualSkip(unsigned value, unsigned char skip) {
+    void unlessEqualSkip(unsigned value, unsigned char skip)
+    {
         add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 0, skip));
     }
-    void ifEqualSkip(unsigned value, unsigned char skip) {
+    void ifEqualSkip(unsigned value, unsigned char skip)
+    {
         add(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, skip, 0));
     }
     // if A >= value, fall through; otherwise skip one instruction
-    void greaterOrEqualSkip(unsigned value) { add(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, value, 0, 1)); }
-    void setSkip(std::size_t at, std::size_t skip) { m_code[at].jf = static_cast<unsigned char>(skip); }
+    void greaterOrEqualSkip(unsigned value)
+    {
+        add(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, value, 0, 1));
+    }
+    void setSkip(std::size_t at, std::size_t skip)
+    {
+        m_code[at].jf = static_cast<unsigned char>(skip);
+    }
     std::size_t size() const { return m_code.size(); }
     std::vector<sock_filter> take() { return std::move(m_code); }
 
@@ -109,7 +230,7 @@ void callWithChecks(Program& p, int nr, Checks checks)
 
 // Returns `action` when argument `n` (its low 32 bits) is one of `values`, else `otherwise`.
 void argIn(Program& p, int nr, int n, std::initializer_list<unsigned> values, unsigned action,
-    unsigned otherwise)
+           unsigned otherwise)
 {
     const auto count = static_cast<unsigned char>(values.size());
     callWithChecks(p, nr, [&] {
@@ -159,7 +280,7 @@ void pointerNull(Program& p, int nr, int n)
     });
 }
 
-}  // namespace
+} // namespace
 
 std::vector<sock_filter> decoderSeccompProgram(int ownPid)
 {
@@ -196,10 +317,11 @@ std::vector<sock_filter> decoderSeccompProgram(int ownPid)
     argIn(p, __NR_kill, 0, {pid}, allow, killProcess);
     argIn(p, __NR_tgkill, 0, {pid}, allow, killProcess);
     argIn(p, __NR_ioctl, 1, {TCGETS, TIOCGWINSZ, FIONREAD, FIONBIO, FIOCLEX, FIONCLEX}, allow,
-        fail(ENOTTY));
-    argIn(p, __NR_prctl, 0, {PR_SET_NAME, PR_GET_NAME, PR_GET_DUMPABLE, PR_SET_VMA,
-        PR_GET_SECCOMP, PR_CAPBSET_READ, PR_GET_NO_NEW_PRIVS, PR_GET_TIMERSLACK}, allow,
-        fail(EPERM));
+          fail(ENOTTY));
+    argIn(p, __NR_prctl, 0,
+          {PR_SET_NAME, PR_GET_NAME, PR_GET_DUMPABLE, PR_SET_VMA, PR_GET_SECCOMP, PR_CAPBSET_READ,
+           PR_GET_NO_NEW_PRIVS, PR_GET_TIMERSLACK},
+          allow, fail(EPERM));
     // Their flags sit in a structure the filter cannot read; glibc falls back to clone and
     // openat when told the call does not exist.
     p.unlessEqualSkip(__NR_clone3, 1);
