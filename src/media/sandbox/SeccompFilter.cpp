@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -38,7 +39,7 @@ constexpr unsigned fail(int error)
 
 constexpr unsigned argLow(int n)
 {
-    return offsetof(seccomp_data, args) + 8 * unsigned(n);
+    return unsigned(offsetof(seccomp_data, args) + sizeof(std::uint64_t) * std::size_t(n));
 }
 constexpr unsigned argHigh(int n)
 {
