@@ -185,6 +185,11 @@ constexpr int plainCalls[] = {
     __NR_getdents,
     __NR_arch_prctl,
 #endif
+    __NR_getcpu,
+#ifdef __NR_map_shadow_stack
+    // glibc 2.39 and later give each thread a shadow stack where the processor has them
+    __NR_map_shadow_stack,
+#endif
 };
 
 class Program {
