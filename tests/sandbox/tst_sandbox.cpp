@@ -198,8 +198,9 @@ void TestSandbox::attacksFail_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("attempt");
     for (const User& user : m_users)
-        for (const char* attempt : {"read-home", "write-home", "write-tmp", "exec", "tcp", "bus",
-                                    "x11-abstract", "x11-path", "ptrace", "fork"})
+        for (const char* attempt :
+             {"read-home", "write-home", "write-tmp", "exec", "tcp", "bus", "x11-abstract",
+              "x11-path", "ptrace", "fork", "signal", "renice"})
             QTest::newRow(qPrintable(user.name + " " + attempt)) << user.name << attempt;
 }
 
