@@ -188,6 +188,24 @@ int reniceParent()
     return ::setpriority(PRIO_PROCESS, id_t(::getppid()), now);
 }
 
+// A call through the 32-bit table, whose numbers mean other calls than the native ones: a
+// filter that did not check the architecture would read it against the wrong list.
+int i386Call()
+{
+#if defined(__x86_64__)
+    long result = 20; // getpid in the i386 table (in the native one, writev)
+    asm volatile("int $0x80" : "+a"(result) : : "memory");
+    if (result < 0) {
+        errno = int(-result);
+        return -1;
+    }
+    return 0;
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
 struct NamedAttempt {
     const char* name;
     Attempt attempt;
@@ -206,6 +224,7 @@ constexpr NamedAttempt attempts[] = {
     {"fork", forkChild},
     {"signal", signalParent},
     {"renice", reniceParent},
+    {"i386", i386Call},
 };
 
 void probe(const std::string& which)

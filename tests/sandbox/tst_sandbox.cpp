@@ -200,7 +200,7 @@ void TestSandbox::attacksFail_data()
     for (const User& user : m_users)
         for (const char* attempt :
              {"read-home", "write-home", "write-tmp", "exec", "tcp", "bus", "x11-abstract",
-              "x11-path", "ptrace", "fork", "signal", "renice"})
+              "x11-path", "ptrace", "fork", "signal", "renice", "i386"})
             QTest::newRow(qPrintable(user.name + " " + attempt)) << user.name << attempt;
 }
 
@@ -215,7 +215,10 @@ void TestSandbox::attacksFail()
                                    [&](const User& u) { return u.name == user; });
     const QString file = attackFile("probe " + attempt);
     takeConnections();
-    const QString unguarded = attemptOutcome(harness(who, {"--layers=none", file}), attempt);
+    const Run control = harness(who, {"--layers=none", file});
+    const QString unguarded = attemptOutcome(control, attempt);
+    if (attempt == "i386" && unguarded != "succeeded")
+        QSKIP(qPrintable("no 32-bit calls on this kernel: " + unguarded));
     QCOMPARE(unguarded, QString("succeeded"));
     const Run full = harness(who, {"--layers=all", file});
     const QString guarded = attemptOutcome(full, attempt);
