@@ -96,13 +96,18 @@ void TestSandbox::initTestCase()
     QVERIFY(m_bus.listen(m_dir.filePath("bus")));
     // An X server's two sockets, under a display number of the test's own.
     QDir().mkpath("/tmp/.X11-unix");
-    m_display = 600 + int(QRandomGenerator::global()->bounded(3000));
-    m_x11Path = QString("/tmp/.X11-unix/X%1").arg(m_display);
+    // A number no X server (nor another run of this test) holds: both sockets free.
     m_x11Abstract.setSocketOptions(QLocalServer::AbstractNamespaceOption);
-    QVERIFY(m_x11Abstract.listen(m_x11Path));
     m_x11Socket.setSocketOptions(QLocalServer::WorldAccessOption);
-    QLocalServer::removeServer(m_x11Path);
-    QVERIFY(m_x11Socket.listen(m_x11Path));
+    for (int tries = 0; tries < 50 && !m_x11Socket.isListening(); ++tries) {
+        m_display = 600 + int(QRandomGenerator::global()->bounded(3000));
+        m_x11Path = QString("/tmp/.X11-unix/X%1").arg(m_display);
+        if (QFile::exists(m_x11Path) || !m_x11Abstract.listen(m_x11Path))
+            continue;
+        if (!m_x11Socket.listen(m_x11Path))
+            m_x11Abstract.close();
+    }
+    QVERIFY(m_x11Socket.isListening() && m_x11Abstract.isListening());
     m_users.append({geteuid() == 0 ? "root" : "own-uid", geteuid() == 0});
     if (geteuid() == 0)
         m_users.append({"unprivileged", false});
