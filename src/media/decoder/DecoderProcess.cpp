@@ -1,0 +1,205 @@
+#include "media/decoder/DecoderProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+// The decoder finds its end of the channel here.
+constexpr int kChildChannel = 3;
+
+int pidFdOf(pid_t pid)
+{
+    return int(syscall(SYS_pidfd_open, pid, 0));
+}
+
+int msUntil(DecoderProcess::Deadline deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return int(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
+} // namespace
+
+DecoderProcess::DecoderProcess(pid_t pid, int channel, int pidFd)
+    : m_pid(pid), m_channel(channel), m_pidFd(pidFd)
+{
+}
+
+DecoderProcess::~DecoderProcess()
+{
+    kill();
+}
+
+std::unique_ptr<DecoderProcess> DecoderProcess::start(const std::string& helperPath,
+                                                      std::string* why)
+{
+    std::array<int, 2> ends{-1, -1};
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+        if (why)
+            *why = std::string("no socket pair: ") + std::strerror(errno);
+        return nullptr;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    // Its end of the channel as descriptor 3 (dup2 onto itself clears close-on-exec too), and no
+    // other descriptor of the player's.
+    posix_spawn_file_actions_adddup2(&actions, ends[1], kChildChannel);
+    posix_spawn_file_actions_addclosefrom_np(&actions, kChildChannel + 1);
+    // A group of its own, so that whatever it starts (nothing, if the sandbox holds) ends with
+    // it; the signals the player ignores or blocks are the defaults again.
+    sigset_t none;
+    sigset_t defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                              POSIX_SPAWN_SETSIGDEF);
+    const std::string parent = std::to_string(getpid());
+    std::array<char*, 3> argv{const_cast<char*>(helperPath.c_str()),
+                              const_cast<char*>(parent.c_str()), nullptr};
+    pid_t pid = -1;
+    const int failed =
+        posix_spawn(&pid, helperPath.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(ends[1]);
+    if (failed != 0) {
+        close(ends[0]);
+        if (why)
+            *why = "cannot start " + helperPath + ": " + std::strerror(failed);
+        return nullptr;
+    }
+    return std::unique_ptr<DecoderProcess>(new DecoderProcess(pid, ends[0], pidFdOf(pid)));
+}
+
+bool DecoderProcess::open(int fileFd, std::uint32_t flags)
+{
+    if (m_channel < 0)
+        return false;
+    const std::vector<std::uint8_t> datagram =
+        decoderwire::encode({decoderwire::Kind::Open, flags, 0, 0, 0, {}});
+    iovec part{const_cast<std::uint8_t*>(datagram.data()), datagram.size()};
+    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
+    msghdr header{};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    header.msg_control = control.data();
+    header.msg_controllen = control.size();
+    cmsghdr* passed = CMSG_FIRSTHDR(&header);
+    passed->cmsg_level = SOL_SOCKET;
+    passed->cmsg_type = SCM_RIGHTS;
+    passed->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(passed), &fileFd, sizeof(int));
+    return sendmsg(m_channel, &header, MSG_NOSIGNAL | MSG_DONTWAIT) == ssize_t(datagram.size());
+}
+
+bool DecoderProcess::send(const decoderwire::Message& message)
+{
+    if (m_channel < 0)
+        return false;
+    const std::vector<std::uint8_t> datagram = decoderwire::encode(message);
+    // Commands are small and the decoder reads them at once; one it does not take now is lost
+    // with the decoder, whose silence the next wait notices.
+    return ::send(m_channel, datagram.data(), datagram.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+           ssize_t(datagram.size());
+}
+
+DecoderProcess::Next DecoderProcess::next(decoderwire::Message& into, Deadline deadline)
+{
+    if (m_channel < 0)
+        return Next::Gone;
+    std::vector<std::uint8_t> datagram(decoderwire::kMaxDatagram + 1);
+    for (;;) {
+        pollfd waiting{m_channel, POLLIN, 0};
+        const int ready = poll(&waiting, 1, msUntil(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            return Next::TimedOut;
+        if (ready < 0)
+            return Next::Gone;
+        // No control buffer: a descriptor the decoder tries to pass is closed by the kernel.
+        const ssize_t got = recv(m_channel, datagram.data(), datagram.size(), MSG_DONTWAIT);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (got <= 0)
+            return Next::Gone;
+        std::optional<decoderwire::Message> message =
+            decoderwire::decode({datagram.data(), std::size_t(got)});
+        if (!message)
+            return Next::Refused;
+        into = std::move(*message);
+        return Next::Message;
+    }
+}
+
+void DecoderProcess::kill(int boundMs)
+{
+    if (m_channel >= 0) {
+        close(m_channel);
+        m_channel = -1;
+    }
+    if (m_pid > 0 && !m_reaped) {
+        ::kill(-m_pid, SIGKILL);
+        ::kill(m_pid, SIGKILL);
+        if (!reap(boundMs)) {
+            // Killed, but stuck in the kernel: reaped when it lets go.
+            const pid_t pid = m_pid;
+            std::thread([pid] {
+                int status = 0;
+                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+            }).detach();
+            m_reaped = true;
+        }
+    }
+    if (m_pidFd >= 0) {
+        close(m_pidFd);
+        m_pidFd = -1;
+    }
+}
+
+bool DecoderProcess::reap(int boundMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(m_pid, &status, WNOHANG);
+        if (done == m_pid || (done < 0 && errno == ECHILD)) {
+            m_status = done == m_pid ? status : -1;
+            m_reaped = true;
+            return true;
+        }
+        const int left = msUntil(deadline);
+        if (left == 0)
+            return false;
+        if (m_pidFd >= 0) {
+            pollfd ended{m_pidFd, POLLIN, 0};
+            poll(&ended, 1, left);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 5)));
+        }
+    }
+}

@@ -1,0 +1,57 @@
+// One decoder process as the player sees it: started from the helper executable in a process
+// group of its own, reached through one end of a socket pair, handed the file as an open
+// descriptor, and ended with SIGKILL to its group. Nothing here waits without a deadline.
+//
+// The decoder asks the kernel to kill it when the thread that started it ends (and the player
+// with it), so start() must run on a thread that lives as long as the decoder is wanted: the
+// UI thread, never a step's worker.
+#pragma once
+
+#include "media/decoder/DecoderWire.h"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+class DecoderProcess {
+public:
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    enum class Next {
+        Message,  // a well-formed message came
+        TimedOut, // nothing came before the deadline: a decoder that hangs or spins
+        Gone,     // the decoder ended (crashed, was killed, or closed its end)
+        Refused,  // it sent what no decoder of ours sends: it is not to be trusted further
+    };
+
+    // Starts helperPath; nullptr (and why, in words) when the process cannot be started.
+    static std::unique_ptr<DecoderProcess> start(const std::string& helperPath, std::string* why);
+    ~DecoderProcess();
+    DecoderProcess(const DecoderProcess&) = delete;
+    DecoderProcess& operator=(const DecoderProcess&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    // Hands the decoder the file (a descriptor open for reading; the caller keeps its own).
+    bool open(int fileFd, std::uint32_t flags);
+    bool send(const decoderwire::Message& message);
+    // The next message, waiting at most until the deadline. After TimedOut, Gone or Refused
+    // the decoder is of no more use: kill() it.
+    Next next(decoderwire::Message& into, Deadline deadline);
+    // Ends the decoder (SIGKILL to its group) and reaps it within boundMs; one that the kernel
+    // cannot end yet (a read in a share that hangs) is reaped by a thread of its own later.
+    void kill(int boundMs = 500);
+    // How it ended, once it has (the status of waitpid; -1 before).
+    int exitStatus() const { return m_status; }
+
+private:
+    DecoderProcess(pid_t pid, int channel, int pidFd);
+    bool reap(int boundMs);
+
+    pid_t m_pid = -1;
+    int m_channel = -1;
+    int m_pidFd = -1;
+    int m_status = -1;
+    bool m_reaped = false;
+};
