@@ -130,7 +130,9 @@ DecoderProcess::Next DecoderProcess::next(decoderwire::Message& into, Deadline d
 {
     if (m_channel < 0)
         return Next::Gone;
-    std::vector<std::uint8_t> datagram(decoderwire::kMaxDatagram + 1);
+    // One byte more than the largest datagram: a longer one shows as too long, not cut short.
+    m_datagram.resize(decoderwire::kMaxDatagram + 1);
+    std::vector<std::uint8_t>& datagram = m_datagram;
     for (;;) {
         pollfd waiting{m_channel, POLLIN, 0};
         const int ready = poll(&waiting, 1, msUntil(deadline));

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 class DecoderProcess {
 public:
@@ -54,4 +55,5 @@ private:
     int m_pidFd = -1;
     int m_status = -1;
     bool m_reaped = false;
+    std::vector<std::uint8_t> m_datagram;
 };

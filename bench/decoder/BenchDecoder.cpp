@@ -1,0 +1,135 @@
+// Figures for the decoder process, beside the device's own open of the same files on silent
+// sinks (what the player does today): the decoder's start (spawn to Ready: GStreamer's set-up
+// and the sandbox), the file's open through it (Open to the streams and length, and to the
+// first samples), a whole decode as fast as it goes, and the decoder's peak memory. Files are
+// the tests' own (1 s WAV, MIDI, 3 s MP3 where lamemp3enc is there). Prints medians in ms.
+#include "media/TMediaPlayer.h"
+#include "media/decoder/DecoderProcess.h"
+
+#include "MediaFixtures.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace decoderwire;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRuns = 9;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long peakKiB(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+struct Figures {
+    std::vector<double> ready, prerolled, firstSamples, whole, device;
+    std::vector<double> peak;
+};
+
+bool throughDecoder(const std::string& helper, const QString& path, Figures& figures)
+{
+    const auto start = Clock::now();
+    std::unique_ptr<DecoderProcess> decoder = DecoderProcess::start(helper, nullptr);
+    Message message;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    if (!decoder || decoder->next(message, deadline) != DecoderProcess::Next::Message)
+        return false;
+    figures.ready.push_back(msSince(start));
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const auto opened = Clock::now();
+    if (file < 0 || !decoder->open(file, SearchSoundfont))
+        return false;
+    ::close(file);
+    bool sawSamples = false;
+    for (;;) {
+        if (decoder->next(message, deadline) != DecoderProcess::Next::Message ||
+            message.kind == Kind::Error)
+            return false;
+        if (message.kind == Kind::Duration && figures.prerolled.size() < figures.ready.size())
+            figures.prerolled.push_back(msSince(opened));
+        if (message.kind == Kind::Audio && !sawSamples) {
+            sawSamples = true;
+            figures.firstSamples.push_back(msSince(opened));
+        }
+        if (message.kind == Kind::Eos)
+            break;
+    }
+    figures.whole.push_back(msSince(opened));
+    figures.peak.push_back(double(peakKiB(decoder->pid())) / 1024.0);
+    return true;
+}
+
+void inDevice(const QString& path, Figures& figures)
+{
+    TMediaPlayer player(nullptr);
+    player.setDeviceOptions(fixtures::silentSinks());
+    player.FileName = path;
+    QElapsedTimer clock;
+    clock.start();
+    player.Open();
+    figures.device.push_back(double(clock.nsecsElapsed()) / 1e6);
+    player.Close();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const std::string helper =
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/gorble-decoder")).toStdString();
+    std::vector<std::pair<const char*, QString>> files{{"WAV 1 s", dir.filePath("a.wav")},
+                                                       {"MIDI", dir.filePath("a.mid")}};
+    fixtures::writeWav(files[0].second, 1000);
+    fixtures::writeMidi(files[1].second);
+    if (fixtures::makeMp3(dir.filePath("a.mp3"), 3000))
+        files.emplace_back("MP3 3 s", dir.filePath("a.mp3"));
+    // GStreamer's set-up of this process, so that the device's first open does not pay for it.
+    inDevice(files[0].second, *std::make_unique<Figures>());
+    std::printf("%-8s %9s %9s %9s %9s %9s %11s\n", "file", "ready", "streams", "samples",
+                "whole", "device", "decoder MiB");
+    for (const auto& [name, path] : files) {
+        Figures figures;
+        for (int run = 0; run < kRuns; ++run) {
+            if (!throughDecoder(helper, path, figures)) {
+                std::printf("%s: the decoder failed\n", name);
+                return 1;
+            }
+            inDevice(path, figures);
+        }
+        std::printf("%-8s %9.1f %9.1f %9.1f %9.1f %9.1f %11.1f\n", name, median(figures.ready),
+                    median(figures.prerolled), median(figures.firstSamples),
+                    median(figures.whole), median(figures.device), median(figures.peak));
+    }
+    return 0;
+}
