@@ -116,8 +116,8 @@ int main(int argc, char** argv)
         files.emplace_back("MP3 3 s", dir.filePath("a.mp3"));
     // GStreamer's set-up of this process, so that the device's first open does not pay for it.
     inDevice(files[0].second, *std::make_unique<Figures>());
-    std::printf("%-8s %9s %9s %9s %9s %9s %11s\n", "file", "ready", "streams", "samples",
-                "whole", "device", "decoder MiB");
+    std::printf("%-8s %9s %9s %9s %9s %9s %11s\n", "file", "ready", "streams", "samples", "whole",
+                "device", "decoder MiB");
     for (const auto& [name, path] : files) {
         Figures figures;
         for (int run = 0; run < kRuns; ++run) {
@@ -128,8 +128,8 @@ int main(int argc, char** argv)
             inDevice(path, figures);
         }
         std::printf("%-8s %9.1f %9.1f %9.1f %9.1f %9.1f %11.1f\n", name, median(figures.ready),
-                    median(figures.prerolled), median(figures.firstSamples),
-                    median(figures.whole), median(figures.device), median(figures.peak));
+                    median(figures.prerolled), median(figures.firstSamples), median(figures.whole),
+                    median(figures.device), median(figures.peak));
     }
     return 0;
 }

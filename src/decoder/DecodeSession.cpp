@@ -1,9 +1,9 @@
 #include "DecodeSession.h"
 
+#include <glib-unix.h>
 #include <gst/app/gstappsink.h>
 #include <gst/audio/audio.h>
 #include <gst/pbutils/pbutils.h>
-#include <glib-unix.h>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,20 +27,13 @@ constexpr const char* kRawAudio =
 std::optional<SampleFormat> sampleFormat(GstAudioFormat format)
 {
     switch (format) {
-    case GST_AUDIO_FORMAT_U8:
-        return SampleFormat::U8;
-    case GST_AUDIO_FORMAT_S16LE:
-        return SampleFormat::S16LE;
-    case GST_AUDIO_FORMAT_S24LE:
-        return SampleFormat::S24LE;
-    case GST_AUDIO_FORMAT_S32LE:
-        return SampleFormat::S32LE;
-    case GST_AUDIO_FORMAT_F32LE:
-        return SampleFormat::F32LE;
-    case GST_AUDIO_FORMAT_F64LE:
-        return SampleFormat::F64LE;
-    default:
-        return std::nullopt;
+    case GST_AUDIO_FORMAT_U8: return SampleFormat::U8;
+    case GST_AUDIO_FORMAT_S16LE: return SampleFormat::S16LE;
+    case GST_AUDIO_FORMAT_S24LE: return SampleFormat::S24LE;
+    case GST_AUDIO_FORMAT_S32LE: return SampleFormat::S32LE;
+    case GST_AUDIO_FORMAT_F32LE: return SampleFormat::F32LE;
+    case GST_AUDIO_FORMAT_F64LE: return SampleFormat::F64LE;
+    default: return std::nullopt;
     }
 }
 
@@ -72,11 +65,10 @@ struct TagRow {
     const char* gstTag;
     TagKind kind;
 };
-constexpr std::array kTags{TagRow{GST_TAG_TITLE, TagKind::Title},
-                           TagRow{GST_TAG_ARTIST, TagKind::Artist},
-                           TagRow{GST_TAG_ALBUM, TagKind::Album},
-                           TagRow{GST_TAG_GENRE, TagKind::Genre},
-                           TagRow{GST_TAG_COMMENT, TagKind::Comment}};
+constexpr std::array kTags{
+    TagRow{GST_TAG_TITLE, TagKind::Title}, TagRow{GST_TAG_ARTIST, TagKind::Artist},
+    TagRow{GST_TAG_ALBUM, TagKind::Album}, TagRow{GST_TAG_GENRE, TagKind::Genre},
+    TagRow{GST_TAG_COMMENT, TagKind::Comment}};
 
 } // namespace
 
@@ -139,8 +131,9 @@ void DecodeSession::onPadAdded(GstElement*, GstPad* pad, gpointer self)
     GstCaps* caps = gst_pad_get_current_caps(pad);
     if (!caps)
         caps = gst_pad_query_caps(pad, nullptr);
-    const gchar* name =
-        gst_caps_get_size(caps) > 0 ? gst_structure_get_name(gst_caps_get_structure(caps, 0)) : "";
+    const gchar* name = gst_caps_get_size(caps) > 0
+                            ? gst_structure_get_name(gst_caps_get_structure(caps, 0))
+                            : "";
     const bool audio = g_str_has_prefix(name, "audio/");
     const bool video = g_str_has_prefix(name, "video/");
     gst_caps_unref(caps);
@@ -167,8 +160,7 @@ void DecodeSession::linkAudio(GstPad* pad)
     GstElement* convert = make("audioconvert");
     GstElement* sink = make("appsink");
     GstCaps* raw = gst_caps_from_string(kRawAudio);
-    g_object_set(sink, "sync", FALSE, "caps", raw, "max-buffers", 4, "emit-signals", TRUE,
-                 nullptr);
+    g_object_set(sink, "sync", FALSE, "caps", raw, "max-buffers", 4, "emit-signals", TRUE, nullptr);
     gst_caps_unref(raw);
     g_signal_connect(sink, "new-sample", G_CALLBACK(onSample), this);
     g_signal_connect(sink, "eos", G_CALLBACK(onEos), this);
@@ -222,7 +214,11 @@ void DecodeSession::sendSample(GstSample* sample)
         gst_caps_replace(&m_sentCaps, caps);
         m_frameBytes = GST_AUDIO_INFO_BPF(&info);
         m_rate = info.rate;
-        send({Kind::AudioCaps, std::uint32_t(*format), m_epoch.load(), info.rate, info.channels,
+        send({Kind::AudioCaps,
+              std::uint32_t(*format),
+              m_epoch.load(),
+              info.rate,
+              info.channels,
               {}});
     }
     if (m_frameBytes <= 0)
@@ -237,10 +233,11 @@ void DecodeSession::sendSample(GstSample* sample)
     for (std::size_t at = 0; at < map.size; at += block) {
         const std::size_t bytes = std::min(block, map.size - at);
         const guint64 framesBefore = at / std::size_t(m_frameBytes);
-        const std::int64_t stamp =
-            GST_CLOCK_TIME_IS_VALID(pts)
-                ? std::int64_t(pts + gst_util_uint64_scale(framesBefore, GST_SECOND, guint64(m_rate)))
-                : -1;
+        const std::int64_t stamp = GST_CLOCK_TIME_IS_VALID(pts)
+                                       ? std::int64_t(pts + gst_util_uint64_scale(framesBefore,
+                                                                                  GST_SECOND,
+                                                                                  guint64(m_rate)))
+                                       : -1;
         const std::int64_t length = std::int64_t(
             gst_util_uint64_scale(bytes / std::size_t(m_frameBytes), GST_SECOND, guint64(m_rate)));
         send({Kind::Audio, 0, m_epoch.load(), stamp, length,
@@ -261,8 +258,11 @@ void DecodeSession::sendError(GstMessage* message)
 {
     GError* error = nullptr;
     gst_message_parse_error(message, &error, nullptr);
-    Message out{Kind::Error, std::uint32_t(domainOf(error->domain)), m_epoch.load(),
-                std::clamp<std::int64_t>(error->code, -1, 1 << 16), m_missingPlugin ? 1 : 0,
+    Message out{Kind::Error,
+                std::uint32_t(domainOf(error->domain)),
+                m_epoch.load(),
+                std::clamp<std::int64_t>(error->code, -1, 1 << 16),
+                m_missingPlugin ? 1 : 0,
                 std::vector<std::uint8_t>(m_missing.begin(), m_missing.end())};
     g_error_free(error);
     send(out);
@@ -289,9 +289,7 @@ gboolean DecodeSession::onBus(GstBus*, GstMessage* message, gpointer self)
 {
     auto* session = static_cast<DecodeSession*>(self);
     switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_ERROR:
-        session->sendError(message);
-        break;
+    case GST_MESSAGE_ERROR: session->sendError(message); break;
     case GST_MESSAGE_ELEMENT:
         if (gst_is_missing_plugin_message(message)) {
             session->m_missingPlugin = true;
@@ -311,8 +309,12 @@ gboolean DecodeSession::onBus(GstBus*, GstMessage* message, gpointer self)
     case GST_MESSAGE_ASYNC_DONE:
         if (!session->m_prerolled) {
             session->m_prerolled = true;
-            session->send({Kind::Streams, 0, 0, std::min(session->m_audioStreams, int(kMaxStreams)),
-                           std::min(session->m_videoStreams, int(kMaxStreams)), {}});
+            session->send({Kind::Streams,
+                           0,
+                           0,
+                           std::min(session->m_audioStreams, int(kMaxStreams)),
+                           std::min(session->m_videoStreams, int(kMaxStreams)),
+                           {}});
             session->sendLength();
         }
         break;
@@ -320,8 +322,7 @@ gboolean DecodeSession::onBus(GstBus*, GstMessage* message, gpointer self)
         if (session->m_prerolled)
             session->sendLength();
         break;
-    default:
-        break;
+    default: break;
     }
     return TRUE;
 }
@@ -333,8 +334,8 @@ gboolean DecodeSession::onCommand(gint fd, GIOCondition condition, gpointer self
     const ssize_t got = (condition & G_IO_IN) ? recv(fd, datagram.data(), datagram.size(), 0) : 0;
     if (got < 0 && (errno == EINTR || errno == EAGAIN))
         return TRUE;
-    const std::optional<Message> command =
-        got > 0 ? decode({datagram.data(), std::size_t(got)}) : std::nullopt;
+    const std::optional<Message> command = got > 0 ? decode({datagram.data(), std::size_t(got)})
+                                                   : std::nullopt;
     if (!command || command->kind != Kind::Seek) {
         // The player closed its end, or sent what it never sends: nothing more to do.
         g_main_loop_quit(session->m_loop);
@@ -342,8 +343,7 @@ gboolean DecodeSession::onCommand(gint fd, GIOCondition condition, gpointer self
     }
     session->m_pendingEpoch = command->epoch;
     gst_element_seek_simple(session->m_pipeline, GST_FORMAT_TIME,
-                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                            command->a);
+                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), command->a);
     return TRUE;
 }
 

@@ -33,16 +33,11 @@ std::string SandboxReport::line() const
 const char* sandboxLayerName(SandboxLayer layer)
 {
     switch (layer) {
-    case SandboxLayer::NoNewPrivs:
-        return "no-new-privs";
-    case SandboxLayer::Namespaces:
-        return "namespaces";
-    case SandboxLayer::Limits:
-        return "limits";
-    case SandboxLayer::Landlock:
-        return "landlock";
-    case SandboxLayer::Seccomp:
-        return "seccomp";
+    case SandboxLayer::NoNewPrivs: return "no-new-privs";
+    case SandboxLayer::Namespaces: return "namespaces";
+    case SandboxLayer::Limits: return "limits";
+    case SandboxLayer::Landlock: return "landlock";
+    case SandboxLayer::Seccomp: return "seccomp";
     }
     return "?";
 }

@@ -59,9 +59,7 @@ Heard listen(DecoderProcess& decoder, std::uint32_t untilEpoch = 0, std::int64_t
         if (heard.last != DecoderProcess::Next::Message)
             return heard;
         switch (message.kind) {
-        case Kind::AudioCaps:
-            heard.caps = message;
-            break;
+        case Kind::AudioCaps: heard.caps = message; break;
         case Kind::Streams:
             heard.streams = message;
             if (seekNs >= 0 && !sought) {
@@ -69,9 +67,7 @@ Heard listen(DecoderProcess& decoder, std::uint32_t untilEpoch = 0, std::int64_t
                 decoder.send({Kind::Seek, 0, untilEpoch, seekNs, 0, {}});
             }
             break;
-        case Kind::Duration:
-            heard.durationNs = message.a;
-            break;
+        case Kind::Duration: heard.durationNs = message.a; break;
         case Kind::Audio:
             heard.bytesByEpoch[message.epoch] += message.payload.size();
             heard.firstStampByEpoch.try_emplace(message.epoch, message.a);
@@ -82,11 +78,8 @@ Heard listen(DecoderProcess& decoder, std::uint32_t untilEpoch = 0, std::int64_t
                 return heard;
             }
             break;
-        case Kind::Error:
-            heard.error = message;
-            return heard;
-        default:
-            break;
+        case Kind::Error: heard.error = message; return heard;
+        default: break;
         }
     }
 }
@@ -101,7 +94,8 @@ std::unique_ptr<DecoderProcess> startOn(const QString& path, std::uint32_t flags
         return nullptr;
     }
     Message ready;
-    if (decoder->next(ready, in(5000)) != DecoderProcess::Next::Message || ready.kind != Kind::Ready)
+    if (decoder->next(ready, in(5000)) != DecoderProcess::Next::Message ||
+        ready.kind != Kind::Ready)
         return nullptr;
     const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     const bool handed = file >= 0 && decoder->open(file, flags);
@@ -170,11 +164,11 @@ private Q_SLOTS:
         QVERIFY(heard.streams);
         QCOMPARE(heard.streams->a, 1);
         QCOMPARE(heard.streams->b, 0);
-        const std::int64_t frameBytes =
-            sampleBytes(SampleFormat(heard.caps->code)) * heard.caps->b;
-        const double decodedMs =
-            double(heard.bytesByEpoch.at(0)) / double(frameBytes) * 1000.0 / double(heard.caps->a);
-        QVERIFY2(std::abs(decodedMs - lengthMs) <= toleranceMs, qPrintable(QString::number(decodedMs)));
+        const std::int64_t frameBytes = sampleBytes(SampleFormat(heard.caps->code)) * heard.caps->b;
+        const double decodedMs = double(heard.bytesByEpoch.at(0)) / double(frameBytes) * 1000.0 /
+                                 double(heard.caps->a);
+        QVERIFY2(std::abs(decodedMs - lengthMs) <= toleranceMs,
+                 qPrintable(QString::number(decodedMs)));
         QCOMPARE(heard.bytesByEpoch.at(0) % std::uint64_t(frameBytes), 0u);
         if (file == QLatin1String("tone.wav"))
             QCOMPARE(heard.durationNs, 1000000000LL);
@@ -241,8 +235,8 @@ private Q_SLOTS:
         QVERIFY(fixtures::writeBytes(script, "#!/bin/sh\nprintf 'hello' >&3\nexec sleep 30\n"));
         QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner));
         std::string why;
-        std::unique_ptr<DecoderProcess> liar =
-            DecoderProcess::start(QFile::encodeName(script).toStdString(), &why);
+        std::unique_ptr<DecoderProcess> liar = DecoderProcess::start(
+            QFile::encodeName(script).toStdString(), &why);
         QVERIFY(liar);
         Message message;
         QCOMPARE(int(liar->next(message, in(5000))), int(DecoderProcess::Next::Refused));

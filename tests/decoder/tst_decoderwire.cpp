@@ -30,19 +30,22 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("a");
         QTest::addColumn<qint64>("b");
         QTest::addColumn<int>("payload");
-        QTest::newRow("ready") << int(Kind::Ready) << quint32(NoNewPrivileges | Seccomp) << 0LL << 0LL << 0;
-        QTest::newRow("caps") << int(Kind::AudioCaps) << quint32(SampleFormat::F32LE) << 48000LL << 6LL << 0;
+        QTest::newRow("ready") << int(Kind::Ready) << quint32(NoNewPrivileges | Seccomp) << 0LL
+                               << 0LL << 0;
+        QTest::newRow("caps") << int(Kind::AudioCaps) << quint32(SampleFormat::F32LE) << 48000LL
+                              << 6LL << 0;
         QTest::newRow("streams") << int(Kind::Streams) << 0u << 1LL << 1LL << 0;
         QTest::newRow("unknown length") << int(Kind::Duration) << 0u << -1LL << 0LL << 0;
         QTest::newRow("one hour") << int(Kind::Duration) << 0u << 3600LL * 1000000000 << 0LL << 0;
         QTest::newRow("tag") << int(Kind::Tag) << quint32(TagKind::Artist) << 0LL << 0LL << 12;
-        QTest::newRow("longest tag") << int(Kind::Tag) << quint32(TagKind::Title) << 0LL << 0LL
-                                     << int(kMaxTextBytes);
+        QTest::newRow("longest tag")
+            << int(Kind::Tag) << quint32(TagKind::Title) << 0LL << 0LL << int(kMaxTextBytes);
         QTest::newRow("samples") << int(Kind::Audio) << 0u << 1000LL << 20LL << 4096;
-        QTest::newRow("largest block") << int(Kind::Audio) << 0u << -1LL << -1LL
-                                       << int(kMaxAudioBytes);
+        QTest::newRow("largest block")
+            << int(Kind::Audio) << 0u << -1LL << -1LL << int(kMaxAudioBytes);
         QTest::newRow("end") << int(Kind::Eos) << 0u << 0LL << 0LL << 0;
-        QTest::newRow("error") << int(Kind::Error) << quint32(ErrorDomain::Stream) << 1LL << 1LL << 30;
+        QTest::newRow("error") << int(Kind::Error) << quint32(ErrorDomain::Stream) << 1LL << 1LL
+                               << 30;
         QTest::newRow("open") << int(Kind::Open) << quint32(SearchSoundfont) << 0LL << 0LL << 0;
         QTest::newRow("seek") << int(Kind::Seek) << 0u << 1500000000LL << 0LL << 0;
     }

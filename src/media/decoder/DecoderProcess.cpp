@@ -80,8 +80,8 @@ std::unique_ptr<DecoderProcess> DecoderProcess::start(const std::string& helperP
     std::array<char*, 3> argv{const_cast<char*>(helperPath.c_str()),
                               const_cast<char*>(parent.c_str()), nullptr};
     pid_t pid = -1;
-    const int failed =
-        posix_spawn(&pid, helperPath.c_str(), &actions, &attributes, argv.data(), environ);
+    const int failed = posix_spawn(&pid, helperPath.c_str(), &actions, &attributes, argv.data(),
+                                   environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(ends[1]);
@@ -98,8 +98,8 @@ bool DecoderProcess::open(int fileFd, std::uint32_t flags)
 {
     if (m_channel < 0)
         return false;
-    const std::vector<std::uint8_t> datagram =
-        decoderwire::encode({decoderwire::Kind::Open, flags, 0, 0, 0, {}});
+    const std::vector<std::uint8_t> datagram = decoderwire::encode(
+        {decoderwire::Kind::Open, flags, 0, 0, 0, {}});
     iovec part{const_cast<std::uint8_t*>(datagram.data()), datagram.size()};
     alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
     msghdr header{};
@@ -148,8 +148,8 @@ DecoderProcess::Next DecoderProcess::next(decoderwire::Message& into, Deadline d
             continue;
         if (got <= 0)
             return Next::Gone;
-        std::optional<decoderwire::Message> message =
-            decoderwire::decode({datagram.data(), std::size_t(got)});
+        std::optional<decoderwire::Message> message = decoderwire::decode(
+            {datagram.data(), std::size_t(got)});
         if (!message)
             return Next::Refused;
         into = std::move(*message);

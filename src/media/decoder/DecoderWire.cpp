@@ -31,29 +31,25 @@ bool wellFormed(const Header& h, std::size_t payloadBytes)
 {
     const bool noPayload = payloadBytes == 0;
     switch (Kind(h.kind)) {
-    case Kind::Ready:
-        return noPayload && h.code < (1u << 5);
+    case Kind::Ready: return noPayload && h.code < (1u << 5);
     case Kind::AudioCaps:
         return noPayload && knownSampleFormat(h.code) && inRange(h.a, 1, kMaxRate) &&
                inRange(h.b, 1, kMaxChannels);
     case Kind::Streams:
         return noPayload && inRange(h.a, 0, kMaxStreams) && inRange(h.b, 0, kMaxStreams);
-    case Kind::Duration:
-        return noPayload && h.a >= -1;
+    case Kind::Duration: return noPayload && h.a >= -1;
     case Kind::Tag:
         return inRange(h.code, std::uint32_t(TagKind::Title), std::uint32_t(TagKind::Date)) &&
                payloadBytes <= kMaxTextBytes;
     case Kind::Audio:
         return payloadBytes > 0 && payloadBytes <= kMaxAudioBytes && h.a >= -1 && h.b >= -1;
-    case Kind::Eos:
-        return noPayload;
+    case Kind::Eos: return noPayload;
     case Kind::Error:
-        return inRange(h.code, std::uint32_t(ErrorDomain::Core), std::uint32_t(ErrorDomain::Other)) &&
+        return inRange(h.code, std::uint32_t(ErrorDomain::Core),
+                       std::uint32_t(ErrorDomain::Other)) &&
                inRange(h.b, 0, 1) && inRange(h.a, -1, 1 << 16) && payloadBytes <= kMaxTextBytes;
-    case Kind::Open:
-        return noPayload && (h.code & ~std::uint32_t(SearchSoundfont)) == 0;
-    case Kind::Seek:
-        return noPayload && h.a >= 0;
+    case Kind::Open: return noPayload && (h.code & ~std::uint32_t(SearchSoundfont)) == 0;
+    case Kind::Seek: return noPayload && h.a >= 0;
     }
     return false;
 }
@@ -63,25 +59,20 @@ bool wellFormed(const Header& h, std::size_t payloadBytes)
 int sampleBytes(SampleFormat format)
 {
     switch (format) {
-    case SampleFormat::U8:
-        return 1;
-    case SampleFormat::S16LE:
-        return 2;
-    case SampleFormat::S24LE:
-        return 3;
+    case SampleFormat::U8: return 1;
+    case SampleFormat::S16LE: return 2;
+    case SampleFormat::S24LE: return 3;
     case SampleFormat::S32LE:
-    case SampleFormat::F32LE:
-        return 4;
-    case SampleFormat::F64LE:
-        return 8;
+    case SampleFormat::F32LE: return 4;
+    case SampleFormat::F64LE: return 8;
     }
     return 0;
 }
 
 std::vector<std::uint8_t> encode(const Message& message)
 {
-    const Header h{std::uint32_t(message.kind), message.code, message.epoch, 0, message.a,
-                   message.b};
+    const Header h{
+        std::uint32_t(message.kind), message.code, message.epoch, 0, message.a, message.b};
     std::vector<std::uint8_t> datagram(kHeaderBytes + message.payload.size());
     std::memcpy(datagram.data(), &h, kHeaderBytes);
     if (!message.payload.empty())

@@ -18,18 +18,18 @@ namespace decoderwire {
 
 enum class Kind : std::uint32_t {
     // decoder -> player
-    Ready = 1,    // started and sandboxed; code: the sandbox layers that held (HeldLayer bits)
+    Ready = 1,     // started and sandboxed; code: the sandbox layers that held (HeldLayer bits)
     AudioCaps = 2, // code: SampleFormat, a: rate, b: channels
-    Streams = 3,  // a: audio streams, b: video streams
-    Duration = 4, // a: nanoseconds, -1 when not known
-    Tag = 5,      // code: TagKind, payload: UTF-8 text
-    Audio = 6,    // epoch, a: timestamp in ns (-1 none), b: duration in ns (-1 none), payload: samples
-    Eos = 7,      // epoch
-    Error = 8,    // code: ErrorDomain, a: the error's code, b: 1 when a plug-in was missing,
-                  // payload: what was missing (UTF-8), may be empty
+    Streams = 3,   // a: audio streams, b: video streams
+    Duration = 4,  // a: nanoseconds, -1 when not known
+    Tag = 5,       // code: TagKind, payload: UTF-8 text
+    Audio = 6, // epoch, a: timestamp in ns (-1 none), b: duration in ns (-1 none), payload: samples
+    Eos = 7,   // epoch
+    Error = 8, // code: ErrorDomain, a: the error's code, b: 1 when a plug-in was missing,
+               // payload: what was missing (UTF-8), may be empty
     // player -> decoder
-    Open = 64,    // the file travels with it as a descriptor (SCM_RIGHTS); code: OpenFlags
-    Seek = 65,    // epoch: the new one, a: nanoseconds
+    Open = 64, // the file travels with it as a descriptor (SCM_RIGHTS); code: OpenFlags
+    Seek = 65, // epoch: the new one, a: nanoseconds
 };
 
 enum class SampleFormat : std::uint32_t { U8 = 1, S16LE, S24LE, S32LE, F32LE, F64LE };
