@@ -228,6 +228,33 @@ private Q_SLOTS:
         QVERIFY(gone(pid));
     }
 
+    // The decoder is not told where the user's display, bus or sound server is; GStreamer's own
+    // settings reach it.
+    void knowsNothingOfTheSession()
+    {
+        qputenv("DISPLAY", ":77");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nowhere/bus");
+        qputenv("PULSE_SERVER", "unix:/nowhere/native");
+        qputenv("GST_DEBUG_NO_COLOR", "1");
+        std::string why;
+        std::unique_ptr<DecoderProcess> decoder = DecoderProcess::start(helper(), &why);
+        qunsetenv("DISPLAY");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qunsetenv("PULSE_SERVER");
+        QVERIFY(decoder);
+        Message ready;
+        QCOMPARE(int(decoder->next(ready, in(5000))), int(DecoderProcess::Next::Message));
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(decoder->pid()));
+        QVERIFY(environment.open(QIODevice::ReadOnly));
+        const QList<QByteArray> variables = environment.readAll().split('\0');
+        QVERIFY(variables.contains("GST_DEBUG_NO_COLOR=1"));
+        for (const QByteArray& variable : variables) {
+            QVERIFY2(!variable.startsWith("DISPLAY=") && !variable.startsWith("DBUS_SESSION") &&
+                         !variable.startsWith("PULSE_SERVER="),
+                     variable.constData());
+        }
+    }
+
     // A peer that says what no decoder says is refused, and ended.
     void refusesWhatNoDecoderSends()
     {

@@ -9,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -24,6 +27,36 @@ constexpr int kChildChannel = 3;
 int pidFdOf(pid_t pid)
 {
     return int(syscall(SYS_pidfd_open, pid, 0));
+}
+
+// What would lead the decoder to the user's session: its display, its bus, its sound server and
+// the folder of their sockets. The decoder needs none of them; GStreamer's own settings and
+// HOME (its registry) stay.
+constexpr std::array kSessionVariables{"DISPLAY=",
+                                       "WAYLAND_DISPLAY=",
+                                       "WAYLAND_SOCKET=",
+                                       "XAUTHORITY=",
+                                       "DBUS_SESSION_BUS_ADDRESS=",
+                                       "DBUS_SYSTEM_BUS_ADDRESS=",
+                                       "PULSE_SERVER=",
+                                       "PULSE_COOKIE=",
+                                       "PIPEWIRE_REMOTE=",
+                                       "XDG_RUNTIME_DIR=",
+                                       "SESSION_MANAGER="};
+
+std::vector<char*> decoderEnvironment()
+{
+    std::vector<char*> kept;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable(*entry);
+        const bool session = std::any_of(
+            kSessionVariables.begin(), kSessionVariables.end(),
+            [variable](const char* name) { return variable.starts_with(name); });
+        if (!session)
+            kept.push_back(*entry);
+    }
+    kept.push_back(nullptr);
+    return kept;
 }
 
 int msUntil(DecoderProcess::Deadline deadline)
@@ -79,9 +112,10 @@ std::unique_ptr<DecoderProcess> DecoderProcess::start(const std::string& helperP
     const std::string parent = std::to_string(getpid());
     std::array<char*, 3> argv{const_cast<char*>(helperPath.c_str()),
                               const_cast<char*>(parent.c_str()), nullptr};
+    std::vector<char*> environment = decoderEnvironment();
     pid_t pid = -1;
     const int failed = posix_spawn(&pid, helperPath.c_str(), &actions, &attributes, argv.data(),
-                                   environ);
+                                   environment.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(ends[1]);
