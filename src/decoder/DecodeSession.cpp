@@ -165,7 +165,10 @@ void DecodeSession::linkAudio(GstPad* pad)
     g_signal_connect(sink, "new-sample", G_CALLBACK(onSample), this);
     g_signal_connect(sink, "eos", G_CALLBACK(onEos), this);
     GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
-    gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_EVENT_FLUSH, onFlushStop, this, nullptr);
+    gst_pad_add_probe(
+        sinkPad,
+        GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_FLUSH | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+        onStreamEvent, this, nullptr);
     gst_object_unref(sinkPad);
     gst_bin_add_many(GST_BIN(m_pipeline), convert, sink, nullptr);
     gst_element_link(convert, sink);
@@ -176,12 +179,19 @@ void DecodeSession::linkAudio(GstPad* pad)
     gst_object_unref(into);
 }
 
-// In the stream's order: what comes after a seek's flush belongs to that seek.
-GstPadProbeReturn DecodeSession::onFlushStop(GstPad*, GstPadProbeInfo* info, gpointer self)
+// In the stream's order: what comes after a seek's flush belongs to that seek, and the tags go
+// before the samples that follow them (and before the end).
+GstPadProbeReturn DecodeSession::onStreamEvent(GstPad*, GstPadProbeInfo* info, gpointer self)
 {
     auto* session = static_cast<DecodeSession*>(self);
-    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP)
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP)
         session->m_epoch = session->m_pendingEpoch.load();
+    if (GST_EVENT_TYPE(event) == GST_EVENT_TAG) {
+        GstTagList* tags = nullptr;
+        gst_event_parse_tag(event, &tags);
+        session->sendTags(tags);
+    }
     return GST_PAD_PROBE_OK;
 }
 
@@ -299,13 +309,6 @@ gboolean DecodeSession::onBus(GstBus*, GstMessage* message, gpointer self)
             g_free(what);
         }
         break;
-    case GST_MESSAGE_TAG: {
-        GstTagList* tags = nullptr;
-        gst_message_parse_tag(message, &tags);
-        session->sendTags(tags);
-        gst_tag_list_unref(tags);
-        break;
-    }
     case GST_MESSAGE_ASYNC_DONE:
         if (!session->m_prerolled) {
             session->m_prerolled = true;

@@ -27,7 +27,7 @@ private:
     static void onElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer self);
     static GstFlowReturn onSample(GstElement* sink, gpointer self);
     static void onEos(GstElement* sink, gpointer self);
-    static GstPadProbeReturn onFlushStop(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static GstPadProbeReturn onStreamEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static gboolean onBus(GstBus* bus, GstMessage* message, gpointer self);
     static gboolean onCommand(gint fd, GIOCondition condition, gpointer self);
 

@@ -4,6 +4,7 @@
 // sends is noticed within the wait's bound and ended; none outlives the process that started it.
 #include "media/decoder/DecoderProcess.h"
 
+#include "FormatCorpus.h"
 #include "MediaFixtures.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,7 @@ struct Heard {
     std::optional<Message> error;
     std::map<std::uint32_t, std::uint64_t> bytesByEpoch;
     std::map<std::uint32_t, std::int64_t> firstStampByEpoch;
+    std::map<std::uint32_t, std::string> tags;
     bool ended = false;
     DecoderProcess::Next last = DecoderProcess::Next::Message;
 };
@@ -68,6 +70,7 @@ Heard listen(DecoderProcess& decoder, std::uint32_t untilEpoch = 0, std::int64_t
             }
             break;
         case Kind::Duration: heard.durationNs = message.a; break;
+        case Kind::Tag: heard.tags[message.code] = message.text(); break;
         case Kind::Audio:
             heard.bytesByEpoch[message.epoch] += message.payload.size();
             heard.firstStampByEpoch.try_emplace(message.epoch, message.a);
@@ -172,6 +175,32 @@ private Q_SLOTS:
         QCOMPARE(heard.bytesByEpoch.at(0) % std::uint64_t(frameBytes), 0u);
         if (file == QLatin1String("tone.wav"))
             QCOMPARE(heard.durationNs, 1000000000LL);
+    }
+
+    // An MP3's ID3v2 tag reaches the player as words; a movie's pictures are counted, and its
+    // sound decodes as any other.
+    void tellsTagsAndPictures()
+    {
+        const QString tagged = path("tagged.mp3");
+        const QString movie = path("movie.avi");
+        if (!corpus::make(corpus::Kind::Mp3Tagged, tagged, 1000) ||
+            !corpus::make(corpus::Kind::Avi, movie, 1000))
+            QSKIP("gst-launch-1.0 with lamemp3enc, id3v2mux, jpegenc and avimux is not available");
+        std::unique_ptr<DecoderProcess> decoder = startOn(tagged);
+        QVERIFY(decoder);
+        Heard heard = listen(*decoder);
+        QVERIFY(heard.ended);
+        QCOMPARE(QString::fromStdString(heard.tags[std::uint32_t(TagKind::Title)]), "Gorble");
+        QCOMPARE(QString::fromStdString(heard.tags[std::uint32_t(TagKind::Artist)]), "Bazzo");
+
+        decoder = startOn(movie);
+        QVERIFY(decoder);
+        heard = listen(*decoder);
+        QVERIFY(heard.ended);
+        QVERIFY(heard.streams);
+        QCOMPARE(heard.streams->a, 1);
+        QCOMPARE(heard.streams->b, 1);
+        QVERIFY(heard.bytesByEpoch[0] > 0);
     }
 
     // After a seek only what comes from the new place counts: it starts there and runs to the end.
