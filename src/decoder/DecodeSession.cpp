@@ -312,6 +312,8 @@ gboolean DecodeSession::onBus(GstBus*, GstMessage* message, gpointer self)
     case GST_MESSAGE_ASYNC_DONE:
         if (!session->m_prerolled) {
             session->m_prerolled = true;
+            if (session->m_seekTo >= 0)
+                session->seek();
             session->send({Kind::Streams,
                            0,
                            0,
@@ -345,9 +347,18 @@ gboolean DecodeSession::onCommand(gint fd, GIOCondition condition, gpointer self
         return FALSE;
     }
     session->m_pendingEpoch = command->epoch;
-    gst_element_seek_simple(session->m_pipeline, GST_FORMAT_TIME,
-                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), command->a);
+    session->m_seekTo = command->a;
+    // A pipeline that has not prerolled cannot seek yet: it does once it has.
+    if (session->m_prerolled)
+        session->seek();
     return TRUE;
+}
+
+void DecodeSession::seek()
+{
+    gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME,
+                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), m_seekTo);
+    m_seekTo = -1;
 }
 
 void DecodeSession::send(const Message& message)

@@ -36,6 +36,7 @@ private:
     void sendError(GstMessage* message);
     void sendTags(GstTagList* tags);
     void sendLength();
+    void seek();
     // Whole or not at all; a player that went away ends the decoder.
     void send(const decoderwire::Message& message);
 
@@ -51,6 +52,7 @@ private:
     int m_videoStreams = 0;
     bool m_audioLinked = false;
     bool m_prerolled = false;
+    gint64 m_seekTo = -1;
     bool m_missingPlugin = false;
     std::string m_missing;
     // The caps last told to the player, from the streaming thread alone.

@@ -215,6 +215,18 @@ private Q_SLOTS:
         QCOMPARE(heard.bytesByEpoch.at(1), 44100u / 2 * 4);
     }
 
+    // A seek that comes before the file has prerolled waits for it, and then counts the same.
+    void seeksBeforeItHasPrerolled()
+    {
+        std::unique_ptr<DecoderProcess> decoder = startOn(path("long.wav"));
+        QVERIFY(decoder);
+        QVERIFY(decoder->send({Kind::Seek, 0, 1, 1500000000LL, 0, {}}));
+        const Heard heard = listen(*decoder, 1);
+        QVERIFY(heard.ended);
+        QCOMPARE(heard.firstStampByEpoch.at(1), 1500000000LL);
+        QCOMPARE(heard.bytesByEpoch.at(1), 44100u / 2 * 4);
+    }
+
     // Bytes that no demuxer takes: the error a damaged or unknown file gives in the player.
     void namesAFileThatIsNotMedia()
     {

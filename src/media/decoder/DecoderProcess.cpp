@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <thread>
@@ -238,4 +239,36 @@ bool DecoderProcess::reap(int boundMs)
             std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 5)));
         }
     }
+}
+
+std::int64_t DecoderProcess::cpuMs() const
+{
+    if (m_pid <= 0 || m_reaped)
+        return -1;
+    const std::string path = "/proc/" + std::to_string(m_pid) + "/stat";
+    const int stat = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (stat < 0)
+        return -1;
+    std::array<char, 1024> text{};
+    const ssize_t got = read(stat, text.data(), text.size() - 1);
+    close(stat);
+    if (got <= 0)
+        return -1;
+    // After the name in parentheses (which may hold anything, even ") "): the state is the
+    // 3rd field, utime and stime the 14th and 15th.
+    const std::string_view line(text.data(), std::size_t(got));
+    const std::size_t name = line.rfind(')');
+    if (name == std::string_view::npos)
+        return -1;
+    std::size_t at = name + 2;
+    std::array<long long, 2> times{};
+    for (int field = 3; field <= 15 && at < line.size(); ++field) {
+        const std::size_t end = std::min(line.find(' ', at), line.size());
+        if (field >= 14)
+            times[std::size_t(field - 14)] = std::atoll(
+                std::string(line.substr(at, end - at)).c_str());
+        at = end + 1;
+    }
+    const long ticks = sysconf(_SC_CLK_TCK);
+    return ticks > 0 ? (times[0] + times[1]) * 1000 / ticks : -1;
 }

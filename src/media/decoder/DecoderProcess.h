@@ -43,6 +43,10 @@ public:
     // Ends the decoder (SIGKILL to its group) and reaps it within boundMs; one that the kernel
     // cannot end yet (a read in a share that hangs) is reaped by a thread of its own later.
     void kill(int boundMs = 500);
+    // The processor time it has used, in ms (-1 once it is gone): a decoder that is silent
+    // while this grows spins; one that is silent while it stands waits (a read of a share that
+    // hangs, as it would in the player's own process).
+    std::int64_t cpuMs() const;
     // How it ended, once it has (the status of waitpid; -1 before).
     int exitStatus() const { return m_status; }
 
