@@ -1,8 +1,10 @@
 // The MIDI rewriting on any bytes: nothing is written unless the song is rewritten; what it
 // writes is a whole file of track chunks with the same number of tracks and one tempo, which
-// needs no rewriting again and lasts as long as the song did.
+// needs no rewriting again and lasts as long as the song did. A song whose chunk runs past the
+// file's end is never rewritten, and the check reads only within the file.
 #include "media/bytes/MidiRetime.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,6 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             song.insert(song.end(), bytes, bytes + n);
             return true;
         });
+    const auto readAt = [&](std::uint64_t offset, std::uint8_t* into, std::size_t bytes) {
+        if (offset > size)
+            std::abort();
+        const std::size_t n = std::min(bytes, std::size_t(size - offset));
+        std::memcpy(into, data + offset, n);
+        return n;
+    };
+    if (midi::chunkRunsPastEnd(readAt, size) && result.outcome == midi::Outcome::Rewritten)
+        std::abort();
     if (result.outcome != midi::Outcome::Rewritten) {
         if (!song.empty() || (result.outcome == midi::Outcome::Refused) == result.reason.empty())
             std::abort();

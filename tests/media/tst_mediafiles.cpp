@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -224,6 +225,41 @@ private Q_SLOTS:
         const QString text = openFailure(player, path("note.mid"));
         QVERIFY2(text.isEmpty(), qPrintable(text));
         QVERIFY2(player.Length() >= 900, qPrintable(QString::number(player.Length())));
+        playsToItsEnd(player);
+    }
+
+    // A song whose track claims more bytes than the file holds is read as the player's own
+    // MIDI reader reads any damaged song, before GStreamer's parser (which 1.22 crashes on a
+    // length near 4 GiB) sees it: the damaged file's text, no device, and the next file opens.
+    void midiTrackPastTheEndIsDamaged_data()
+    {
+        QTest::addColumn<quint32>("extra");  // bytes the track claims beyond what it holds
+        QTest::addColumn<quint32>("length"); // or, when not 0, the length it claims
+        QTest::newRow("length FFFFFFFE") << 0u << 0xFFFFFFFEu;
+        QTest::newRow("length FFFFFFFF") << 0u << 0xFFFFFFFFu;
+        QTest::newRow("one byte past the end") << 1u << 0u;
+    }
+
+    void midiTrackPastTheEndIsDamaged()
+    {
+        QFETCH(quint32, extra);
+        QFETCH(quint32, length);
+        QVERIFY(fixtures::writeMidi(path("whole.mid")));
+        QFile whole(path("whole.mid"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QByteArray song = whole.readAll();
+        QVERIFY(song.startsWith("MThd") && song.mid(14, 4) == "MTrk");
+        const quint32 claimed = length != 0 ? length : quint32(song.size() - 22) + extra;
+        for (int i = 0; i < 4; ++i)
+            song[18 + i] = char(claimed >> (24 - 8 * i));
+        QVERIFY(fixtures::writeBytes(path("past the end.mid"), song));
+        TMediaPlayer player;
+        player.setDeviceOptions(m_options);
+        QCOMPARE(openFailure(player, path("past the end.mid")),
+                 QStringLiteral("The file is damaged and cannot be played."));
+        QCOMPARE(player.DeviceID(), 0);
+        QCOMPARE(player.Mode(), mpNotReady);
+        QCOMPARE(openFailure(player, path("whole.mid")), QString());
         playsToItsEnd(player);
     }
 };

@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 QByteArray be(quint32 value, int bytes)
@@ -186,6 +189,62 @@ private Q_SLOTS:
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(bytes.data()) + 23, 6),
                  tempo(midi::kFixedTempoUs));
         QCOMPARE(midiEvents(bytes), tracks);
+    }
+
+    void chunkPastTheEnd_data()
+    {
+        QTest::addColumn<QByteArray>("song");
+        QTest::addColumn<bool>("pastTheEnd");
+        const QByteArray notes("\x00\x90\x3C\x40\x83\x60\x3C\x00", 8);
+        const QByteArray song = midiHeader(1, 2, 480) + midiTrack(notes + kEnd) +
+                                midiTrack(notes + kEnd);
+        // The second track's length, at its chunk's bytes 4 to 7.
+        const qsizetype second = 14 + midiTrack(notes + kEnd).size() + 4;
+        const auto withLength = [&](qsizetype at, quint32 length) {
+            QByteArray changed = song;
+            for (int i = 0; i < 4; ++i)
+                changed[at + i] = char(length >> (24 - 8 * i));
+            return changed;
+        };
+        const quint32 secondLength = quint32(notes.size() + kEnd.size());
+        QTest::newRow("whole") << song << false;
+        QTest::newRow("track one byte past the end")
+            << withLength(second, secondLength + 1) << true;
+        QTest::newRow("track length FFFFFFFE") << withLength(second, 0xFFFFFFFE) << true;
+        QTest::newRow("track length FFFFFFFF") << withLength(second, 0xFFFFFFFF) << true;
+        QTest::newRow("first track near 4 GiB") << withLength(18, 0xFFFFFFF0) << true;
+        QTest::newRow("header near 4 GiB") << withLength(4, 0xFFFFFFFE) << true;
+        QTest::newRow("cut short") << song.left(song.size() - 3) << true;
+        // Cut where a chunk ends: fewer tracks than the header says, which the parser reads.
+        QTest::newRow("cut at a chunk's end") << song.left(second - 4) << false;
+        // Past the header's count of tracks the reading stops, whatever follows.
+        QTest::newRow("junk after the tracks")
+            << song + QByteArray("JUNK\xFF\xFF\xFF\xFF", 8) << false;
+        QTest::newRow("other chunk past the end")
+            << midiHeader(0, 1, 480) + QByteArray("XFIH\x7F\x00\x00\x00", 8) +
+                   midiTrack(notes + kEnd)
+            << true;
+        QTest::newRow("not MIDI") << QByteArray("RIFF\xFF\xFF\xFF\xFFWAVEfmt ", 16) << false;
+    }
+
+    // Only the chunks' heads are read, through the caller's reads; the rewriting refuses every
+    // song that runs past its end.
+    void chunkPastTheEnd()
+    {
+        QFETCH(QByteArray, song);
+        QFETCH(bool, pastTheEnd);
+        qint64 read = 0;
+        const auto readAt = [&](std::uint64_t offset, std::uint8_t* into, std::size_t bytes) {
+            const qsizetype n = std::min(qsizetype(bytes), song.size() - qsizetype(offset));
+            std::memcpy(into, song.constData() + offset, std::size_t(std::max(n, qsizetype(0))));
+            read += n;
+            return std::size_t(std::max(n, qsizetype(0)));
+        };
+        QCOMPARE(midi::chunkRunsPastEnd(readAt, std::uint64_t(song.size())), pastTheEnd);
+        QVERIFY(read <= 14 + 8 * 3);
+        if (pastTheEnd)
+            QCOMPARE(int(midi::retime(bytesOf(song), std::size_t(song.size()), {}).outcome),
+                     int(midi::Outcome::Refused));
     }
 
     void midiOutcome_data()

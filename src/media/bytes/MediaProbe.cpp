@@ -82,9 +82,13 @@ MediaProbe::Result MediaProbe::probe(const QString& path, const ProbeFacts& fact
     if (planWav(head, size, facts, result))
         return result;
     plan.likelyMovie = isMovieContainer(head);
-    if (head.startsWith("MThd"))
+    if (head.startsWith("MThd")) {
+        if (midiChunkRunsPastEnd(*file, size)) {
+            result.failure = Failure::Damaged;
+            return result;
+        }
         planMidi(head, size, facts, plan);
-    else if (!plan.likelyMovie)
+    } else if (!plan.likelyMovie)
         planMpegLength(size, plan);
     return result;
 }
@@ -160,6 +164,15 @@ void MediaProbe::planMidi(const QByteArray& head, qint64 size, const ProbeFacts&
         plan.length = MediaPlan::Length::Probe;
         plan.lengthMs = ms;
     }
+}
+
+bool MediaProbe::midiChunkRunsPastEnd(const FileDescriptor& file, qint64 size)
+{
+    const auto readAt = [&file](std::uint64_t offset, std::uint8_t* into, std::size_t bytes) {
+        const qint64 got = file.readAt(offset, into, qint64(bytes));
+        return got > 0 ? std::size_t(got) : std::size_t{0};
+    };
+    return midi::chunkRunsPastEnd(readAt, std::uint64_t(size));
 }
 
 void MediaProbe::planMpegLength(qint64 size, MediaPlan& plan)

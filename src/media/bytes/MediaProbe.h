@@ -1,7 +1,7 @@
 // The one look at a file that an open takes: the checks that deserve plainer words than the
 // pipeline's (missing, a folder, a FIFO, unreadable, empty), then one open of the file and the
-// reads that its plan needs (the head; for an MP3 the windows its length needs; a MIDI song
-// whole). The file stays open in the plan for the player's own chains, which read from it.
+// reads that its plan needs (the head; for an MP3 the windows its length needs; a MIDI song's
+// chunk heads, and the song whole where it is rewritten or timed). The file stays open in the plan for the player's own chains, which read from it.
 // Every read is bounded in size; in time, the probe is bounded by the device, which runs it on
 // a worker (BoundedStep): a read on a share that stopped answering blocks that worker, never
 // the window. What it must know of GStreamer comes in as ProbeFacts; what went wrong goes out
@@ -43,6 +43,9 @@ private:
                         Result& result);
     static void planMidi(const QByteArray& head, qint64 size, const ProbeFacts& facts,
                          MediaPlan& plan);
+    // A MIDI song whose header or track chunk runs past the file's end is damaged, and goes
+    // no further: GStreamer's MIDI parser would read past its buffer.
+    static bool midiChunkRunsPastEnd(const FileDescriptor& file, qint64 size);
     static bool isMovieContainer(const QByteArray& head);
     static void planMpegLength(qint64 size, MediaPlan& plan);
 };

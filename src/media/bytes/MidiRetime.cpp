@@ -305,6 +305,31 @@ std::int64_t songLengthMs(const std::uint8_t* bytes, std::size_t size, const Giv
     return lengthMs(song);
 }
 
+bool chunkRunsPastEnd(const ReadAt& readAt, std::uint64_t size)
+{
+    std::uint8_t head[14];
+    if (size < sizeof head || readAt(0, head, sizeof head) < sizeof head ||
+        std::memcmp(head, "MThd", 4) != 0)
+        return false; // too short to be read as a song at all: the header's own checks say so
+    const std::uint32_t length = byteorder::bigEndian(head + 4, 4);
+    if (length > size - 8)
+        return true;
+    const std::uint32_t tracks = byteorder::bigEndian(head + 10, 2);
+    std::uint64_t at = 8 + std::uint64_t(length);
+    for (std::uint32_t found = 0; found < tracks && size - at >= 8;) {
+        std::uint8_t chunk[8];
+        if (readAt(at, chunk, sizeof chunk) < sizeof chunk)
+            return false;
+        const std::uint32_t chunkLength = byteorder::bigEndian(chunk + 4, 4);
+        if (chunkLength > size - at - 8)
+            return true;
+        if (std::memcmp(chunk, "MTrk", 4) == 0)
+            ++found;
+        at += 8 + std::uint64_t(chunkLength);
+    }
+    return false;
+}
+
 std::optional<std::vector<std::uint8_t>> retime(const std::uint8_t* bytes, std::size_t size)
 {
     std::vector<std::uint8_t> out;

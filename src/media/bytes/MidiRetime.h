@@ -55,6 +55,17 @@ RetimeResult retime(const std::uint8_t* bytes, std::size_t size, const ByteWrite
 // needs rewriting; -1 when the file cannot be read so, or is a format 2 file.
 std::int64_t songLengthMs(const std::uint8_t* bytes, std::size_t size, const GiveUp& giveUp = {});
 
+// Gives up to `bytes` bytes of the file from `offset` into `into`: fewer at its end.
+using ReadAt =
+    std::function<std::size_t(std::uint64_t offset, std::uint8_t* into, std::size_t bytes)>;
+
+// Whether a chunk that the reading above takes (the header, then chunks until the header's
+// count of tracks) claims more bytes than the file holds: a file cut short, or a length set
+// near 4 GiB. Such a song is damaged whatever else it holds, and GStreamer's MIDI parser must
+// never see it (1.22's crashes on a length near 4 GiB). Only the chunks' own 8-byte heads are read,
+// so a song of any size is checked.
+bool chunkRunsPastEnd(const ReadAt& readAt, std::uint64_t size);
+
 // The rewritten file as a whole, for small songs; nothing when it was not rewritten.
 std::optional<std::vector<std::uint8_t>> retime(const std::uint8_t* bytes, std::size_t size);
 

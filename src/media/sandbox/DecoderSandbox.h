@@ -11,8 +11,9 @@
 //   landlock       reads only under the policy's paths, no writes, no execution anywhere, and
 //                  no TCP bind or connect where the kernel has Landlock's network rules
 //   seccomp        an allow-list of what decoding needs; anything else kills the process:
-//                  execve/execveat, ptrace, fork (a clone without CLONE_THREAD), socket and
-//                  socketpair of any family, connect, bind, opening a file for writing
+//                  execve/execveat, ptrace, fork (a clone without CLONE_THREAD), socket,
+//                  connect, bind, opening a file for writing (a unix socketpair stays:
+//                  GStreamer's own wake-ups use one, and a pair reaches nothing outside)
 // The layers are applied in that order (namespaces first among the rest, since unshare needs a
 // single-threaded process; seccomp last, so the other layers' own calls need not be allowed).
 // They cannot be lifted: what the process inherited before (descriptors, the channel to the
@@ -24,6 +25,13 @@
 #include <string>
 #include <vector>
 
+enum class SandboxLayer { NoNewPrivs, Namespaces, Limits, Landlock, Seccomp };
+inline constexpr int sandboxLayerCount = 5;
+constexpr std::uint32_t sandboxLayerBit(SandboxLayer layer)
+{
+    return 1u << unsigned(layer);
+}
+
 struct SandboxPolicy {
     // Files and folders (with everything under them) the decoder may read: GStreamer's plug-in
     // folders and registry, the soundfont, the system libraries. A path that does not exist is
@@ -34,12 +42,12 @@ struct SandboxPolicy {
     std::uint64_t addressSpaceBytes = std::uint64_t{3} << 30;
     std::uint64_t openFiles = 128;
     bool newNamespaces = true;
+    // The layers to apply, as sandboxLayerBit()s: all of them but in tests that show what
+    // each one stops alone. A layer left out is reported as such.
+    std::uint32_t layers = ~std::uint32_t{0};
     // Where the one-line summary goes (stderr by default); -1 for nowhere.
     int logFd = 2;
 };
-
-enum class SandboxLayer { NoNewPrivs, Namespaces, Limits, Landlock, Seccomp };
-inline constexpr int sandboxLayerCount = 5;
 
 struct SandboxLayerOutcome {
     SandboxLayer layer = SandboxLayer::NoNewPrivs;
@@ -49,7 +57,7 @@ struct SandboxLayerOutcome {
 };
 
 struct SandboxReport {
-    std::vector<SandboxLayerOutcome> layers;  // one per layer, in the order applied
+    std::vector<SandboxLayerOutcome> layers; // one per layer, in the order applied
 
     bool held(SandboxLayer layer) const;
     // Every layer held, or was not available from the kernel, but none failed half-way: a
