@@ -80,7 +80,7 @@ DecoderProcess::~DecoderProcess()
 }
 
 std::unique_ptr<DecoderProcess> DecoderProcess::start(const std::string& helperPath,
-                                                      std::string* why)
+                                                      std::string* why, int errorFd)
 {
     std::array<int, 2> ends{-1, -1};
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends.data()) != 0) {
@@ -95,6 +95,8 @@ std::unique_ptr<DecoderProcess> DecoderProcess::start(const std::string& helperP
     // Its end of the channel as descriptor 3 (dup2 onto itself clears close-on-exec too), and no
     // other descriptor of the player's.
     posix_spawn_file_actions_adddup2(&actions, ends[1], kChildChannel);
+    if (errorFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&actions, kChildChannel + 1);
     // A group of its own, so that whatever it starts (nothing, if the sandbox holds) ends with
     // it; the signals the player ignores or blocks are the defaults again.

@@ -27,8 +27,10 @@ public:
         Refused,  // it sent what no decoder of ours sends: it is not to be trusted further
     };
 
-    // Starts helperPath; nullptr (and why, in words) when the process cannot be started.
-    static std::unique_ptr<DecoderProcess> start(const std::string& helperPath, std::string* why);
+    // Starts helperPath; nullptr (and why, in words) when the process cannot be started. Its
+    // stderr is the player's, or errorFd when one is given (a test that reads what it said).
+    static std::unique_ptr<DecoderProcess> start(const std::string& helperPath, std::string* why,
+                                                 int errorFd = -1);
     ~DecoderProcess();
     DecoderProcess(const DecoderProcess&) = delete;
     DecoderProcess& operator=(const DecoderProcess&) = delete;
