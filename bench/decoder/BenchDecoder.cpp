@@ -5,6 +5,7 @@
 // the tests' own (1 s WAV, MIDI, 3 s MP3 where lamemp3enc is there). Prints medians in ms.
 #include "media/TMediaPlayer.h"
 #include "media/decoder/DecoderProcess.h"
+#include "media/gst/DecoderFeed.h"
 
 #include "MediaFixtures.h"
 
@@ -13,7 +14,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gst/gst.h>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,6 +104,78 @@ void inDevice(const QString& path, Figures& figures)
     player.Close();
 }
 
+double cpuMsOfThisProcess()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+void runToTheEnd(GstElement* pipeline)
+{
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* end = gst_bus_timed_pop_filtered(
+        bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    if (end)
+        gst_message_unref(end);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+}
+
+// The processor time of a whole file's decoding, as fast as it goes (the work of playing it,
+// without the waits): in this process with playbin, as the device does today, and through the
+// decoder (its time and this process's, which converts, resamples and sinks).
+struct Cpu {
+    std::vector<double> inProcess, decoder, player;
+};
+
+void cpuOf(const std::string& helper, const QString& path, Cpu& cpu)
+{
+    double before = cpuMsOfThisProcess();
+    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+    gchar* uri = gst_filename_to_uri(QFile::encodeName(path).constData(), nullptr);
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    g_object_set(sink, "sync", FALSE, nullptr);
+    g_object_set(playbin, "uri", uri, "audio-sink", sink, nullptr);
+    g_free(uri);
+    runToTheEnd(playbin);
+    cpu.inProcess.push_back(cpuMsOfThisProcess() - before);
+
+    before = cpuMsOfThisProcess();
+    std::unique_ptr<DecoderProcess> decoder = DecoderProcess::start(helper, nullptr);
+    Message ready;
+    if (!decoder || decoder->next(ready, Clock::now() + std::chrono::seconds(10)) !=
+                        DecoderProcess::Next::Message)
+        return;
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    decoder->open(file, SearchSoundfont);
+    ::close(file);
+    DecoderProcess* process = decoder.get();
+    GstElement* pipeline = gst_pipeline_new(nullptr);
+    GstElement* source = gst_element_factory_make("appsrc", nullptr);
+    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+    GstElement* out = gst_element_factory_make("fakesink", nullptr);
+    g_object_set(out, "sync", FALSE, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), source, convert, resample, out, nullptr);
+    gst_element_link_many(source, convert, resample, out, nullptr);
+    DecoderFeed::attach(GST_APP_SRC(source), std::move(decoder));
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* end = gst_bus_timed_pop_filtered(
+        bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    if (end)
+        gst_message_unref(end);
+    gst_object_unref(bus);
+    cpu.decoder.push_back(double(process->cpuMs()));
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    cpu.player.push_back(cpuMsOfThisProcess() - before);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -130,6 +206,22 @@ int main(int argc, char** argv)
         std::printf("%-8s %9.1f %9.1f %9.1f %9.1f %9.1f %11.1f\n", name, median(figures.ready),
                     median(figures.prerolled), median(figures.firstSamples), median(figures.whole),
                     median(figures.device), median(figures.peak));
+    }
+    // 20 s files, decoded whole: the processor time that playing them costs.
+    std::vector<std::pair<const char*, QString>> long20{{"WAV 20 s", dir.filePath("b.wav")}};
+    fixtures::writeWav(long20[0].second, 20000);
+    if (fixtures::makeMp3(dir.filePath("b.mp3"), 20000))
+        long20.emplace_back("MP3 20 s", dir.filePath("b.mp3"));
+    std::printf("\nprocessor time of a whole decode, ms: %-9s %12s %12s %12s\n", "", "in-process",
+                "decoder", "player side");
+    for (const auto& [name, path] : long20) {
+        Cpu cpu;
+        for (int run = 0; run < kRuns; ++run)
+            cpuOf(helper, path, cpu);
+        if (cpu.decoder.empty())
+            continue;
+        std::printf("%-45s %12.1f %12.1f %12.1f\n", name, median(cpu.inProcess),
+                    median(cpu.decoder), median(cpu.player));
     }
     return 0;
 }
