@@ -213,6 +213,9 @@ void DecodeSession::onEos(GstElement*, gpointer self)
 
 void DecodeSession::sendSample(GstSample* sample)
 {
+    // Before the first samples, so that the player has the streams and the length before the
+    // end of even the shortest file.
+    tellStreams();
     GstCaps* caps = gst_sample_get_caps(sample);
     if (caps && (!m_sentCaps || !gst_caps_is_equal(caps, m_sentCaps))) {
         GstAudioInfo info;
@@ -256,6 +259,21 @@ void DecodeSession::sendSample(GstSample* sample)
     gst_buffer_unmap(buffer, &map);
 }
 
+// Once, from whichever comes first: the first samples, or the preroll of a file without sound.
+// decodebin has made every pad by then.
+void DecodeSession::tellStreams()
+{
+    if (m_toldStreams.exchange(true))
+        return;
+    send({Kind::Streams,
+          0,
+          0,
+          std::min(m_audioStreams.load(), int(kMaxStreams)),
+          std::min(m_videoStreams.load(), int(kMaxStreams)),
+          {}});
+    sendLength();
+}
+
 void DecodeSession::sendLength()
 {
     gint64 duration = -1;
@@ -281,10 +299,13 @@ void DecodeSession::sendError(GstMessage* message)
 void DecodeSession::sendTags(GstTagList* tags)
 {
     for (const TagRow& row : kTags) {
-        gchar* text = nullptr;
-        if (gst_tag_list_get_string(tags, row.gstTag, &text) && text)
-            send({Kind::Tag, std::uint32_t(row.kind), 0, 0, 0, bytesOf(text)});
-        g_free(text);
+        const guint values = std::min<guint>(gst_tag_list_get_tag_size(tags, row.gstTag),
+                                             guint(kMaxTagValues));
+        for (guint index = 0; index < values; ++index) {
+            const gchar* text = nullptr;
+            if (gst_tag_list_peek_string_index(tags, row.gstTag, index, &text) && text)
+                send({Kind::Tag, std::uint32_t(row.kind), 0, index, 0, bytesOf(text)});
+        }
     }
     GDate* date = nullptr;
     if (gst_tag_list_get_date(tags, GST_TAG_DATE, &date) && date) {
@@ -292,6 +313,34 @@ void DecodeSession::sendTags(GstTagList* tags)
         std::snprintf(year.data(), year.size(), "%04d", int(g_date_get_year(date)));
         send({Kind::Tag, std::uint32_t(TagKind::Date), 0, 0, 0, bytesOf(year.data())});
         g_date_free(date);
+    }
+    if (!m_coverSent)
+        sendCover(tags);
+}
+
+// The file's picture, or its preview where it has none, once, in parts that fit a datagram.
+void DecodeSession::sendCover(GstTagList* tags)
+{
+    for (const char* name : {GST_TAG_IMAGE, GST_TAG_PREVIEW_IMAGE}) {
+        GstSample* sample = nullptr;
+        if (!gst_tag_list_get_sample_index(tags, name, 0, &sample))
+            continue;
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        GstMapInfo map;
+        const bool mapped = buffer && gst_buffer_map(buffer, &map, GST_MAP_READ);
+        if (mapped && map.size > 0 && map.size <= std::size_t(kMaxCoverBytes)) {
+            m_coverSent = true;
+            for (std::size_t at = 0; at < map.size; at += kMaxAudioBytes) {
+                const std::size_t bytes = std::min(kMaxAudioBytes, map.size - at);
+                send({Kind::Cover, 0, 0, std::int64_t(map.size), std::int64_t(at),
+                      std::vector<std::uint8_t>(map.data + at, map.data + at + bytes)});
+            }
+        }
+        if (mapped)
+            gst_buffer_unmap(buffer, &map);
+        gst_sample_unref(sample);
+        if (m_coverSent)
+            return;
     }
 }
 
@@ -314,13 +363,7 @@ gboolean DecodeSession::onBus(GstBus*, GstMessage* message, gpointer self)
             session->m_prerolled = true;
             if (session->m_seekTo >= 0)
                 session->seek();
-            session->send({Kind::Streams,
-                           0,
-                           0,
-                           std::min(session->m_audioStreams, int(kMaxStreams)),
-                           std::min(session->m_videoStreams, int(kMaxStreams)),
-                           {}});
-            session->sendLength();
+            session->tellStreams();
         }
         break;
     case GST_MESSAGE_DURATION_CHANGED:

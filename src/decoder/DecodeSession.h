@@ -35,6 +35,8 @@ private:
     void sendSample(GstSample* sample);
     void sendError(GstMessage* message);
     void sendTags(GstTagList* tags);
+    void sendCover(GstTagList* tags);
+    void tellStreams();
     void sendLength();
     void seek();
     // Whole or not at all; a player that went away ends the decoder.
@@ -48,12 +50,14 @@ private:
     std::mutex m_sending;
     std::atomic<std::uint32_t> m_epoch{0};
     std::atomic<std::uint32_t> m_pendingEpoch{0};
-    int m_audioStreams = 0;
-    int m_videoStreams = 0;
+    std::atomic<int> m_audioStreams{0};
+    std::atomic<int> m_videoStreams{0};
+    std::atomic<bool> m_toldStreams{false};
     bool m_audioLinked = false;
     bool m_prerolled = false;
     gint64 m_seekTo = -1;
     bool m_missingPlugin = false;
+    bool m_coverSent = false;
     std::string m_missing;
     // The caps last told to the player, from the streaming thread alone.
     GstCaps* m_sentCaps = nullptr;

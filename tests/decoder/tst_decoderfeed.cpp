@@ -7,7 +7,9 @@
 #include "media/decoder/DecoderProcess.h"
 #include "media/gst/DecoderFeed.h"
 #include "media/gst/GstErrors.h"
+#include "media/gst/TagReader.h"
 
+#include "CoverMp3.h"
 #include "FormatCorpus.h"
 #include "MediaFixtures.h"
 
@@ -160,6 +162,38 @@ private Q_SLOTS:
         QVERIFY(end);
         QCOMPARE(GST_MESSAGE_TYPE(end), GST_MESSAGE_EOS);
         gst_message_unref(end);
+    }
+
+    // The tags reach the bus as a demuxer's would: what the device reads from them is the
+    // file's title, both artists and the whole picture.
+    void tagsOnTheBus()
+    {
+        const QByteArray picture = covermp3::picture(100 * 1024);
+        if (!covermp3::write(path("cover.mp3"), picture))
+            QSKIP("gst-launch-1.0 with lamemp3enc is not available");
+        Chain chain(decoderFor(path("cover.mp3")));
+        gst_element_set_state(chain.pipeline, GST_STATE_PLAYING);
+        GstBus* bus = gst_element_get_bus(chain.pipeline);
+        MediaTags tags;
+        while (GstMessage* message = gst_bus_timed_pop_filtered(
+                   bus, 5 * GST_SECOND,
+                   GstMessageType(GST_MESSAGE_TAG | GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
+            const bool tag = GST_MESSAGE_TYPE(message) == GST_MESSAGE_TAG;
+            if (tag) {
+                GstTagList* list = nullptr;
+                gst_message_parse_tag(message, &list);
+                media::mergeTags(tags, list);
+                gst_tag_list_unref(list);
+            }
+            gst_message_unref(message);
+            if (!tag)
+                break;
+        }
+        gst_object_unref(bus);
+        QCOMPARE(tags.title, QStringLiteral("Gorble"));
+        QCOMPARE(tags.artists, (QStringList{"Bazzo", "Gorble"}));
+        QCOMPARE(tags.picture.size(), picture.size());
+        QVERIFY(tags.picture == picture);
     }
 
     // A seek of the pipeline reaches the decoder: what plays starts there.

@@ -4,6 +4,7 @@
 // sends is noticed within the wait's bound and ended; none outlives the process that started it.
 #include "media/decoder/DecoderProcess.h"
 
+#include "CoverMp3.h"
 #include "FormatCorpus.h"
 #include "MediaFixtures.h"
 
@@ -45,6 +46,8 @@ struct Heard {
     std::map<std::uint32_t, std::uint64_t> bytesByEpoch;
     std::map<std::uint32_t, std::int64_t> firstStampByEpoch;
     std::map<std::uint32_t, std::string> tags;
+    std::vector<std::string> artists;
+    QByteArray cover;
     bool ended = false;
     DecoderProcess::Next last = DecoderProcess::Next::Message;
 };
@@ -70,7 +73,18 @@ Heard listen(DecoderProcess& decoder, std::uint32_t untilEpoch = 0, std::int64_t
             }
             break;
         case Kind::Duration: heard.durationNs = message.a; break;
-        case Kind::Tag: heard.tags[message.code] = message.text(); break;
+        case Kind::Tag:
+            heard.tags[message.code] = message.text();
+            if (message.code == std::uint32_t(TagKind::Artist) && message.a == 0)
+                heard.artists.clear();
+            if (message.code == std::uint32_t(TagKind::Artist))
+                heard.artists.push_back(message.text());
+            break;
+        case Kind::Cover:
+            if (message.b == heard.cover.size())
+                heard.cover.append(reinterpret_cast<const char*>(message.payload.data()),
+                                   qsizetype(message.payload.size()));
+            break;
         case Kind::Audio:
             heard.bytesByEpoch[message.epoch] += message.payload.size();
             heard.firstStampByEpoch.try_emplace(message.epoch, message.a);
@@ -201,6 +215,21 @@ private Q_SLOTS:
         QCOMPARE(heard.streams->a, 1);
         QCOMPARE(heard.streams->b, 1);
         QVERIFY(heard.bytesByEpoch[0] > 0);
+    }
+
+    // Every artist of a tag, and a picture larger than a datagram, whole.
+    void tellsArtistsAndCover()
+    {
+        const QByteArray picture = covermp3::picture(150 * 1024);
+        if (!covermp3::write(path("cover.mp3"), picture))
+            QSKIP("gst-launch-1.0 with lamemp3enc is not available");
+        std::unique_ptr<DecoderProcess> decoder = startOn(path("cover.mp3"));
+        QVERIFY(decoder);
+        const Heard heard = listen(*decoder);
+        QVERIFY(heard.ended);
+        QCOMPARE(heard.artists, (std::vector<std::string>{"Bazzo", "Gorble"}));
+        QCOMPARE(heard.cover.size(), picture.size());
+        QVERIFY(heard.cover == picture);
     }
 
     // After a seek only what comes from the new place counts: it starts there and runs to the end.

@@ -40,6 +40,12 @@ private Q_SLOTS:
         QTest::newRow("tag") << int(Kind::Tag) << quint32(TagKind::Artist) << 0LL << 0LL << 12;
         QTest::newRow("longest tag")
             << int(Kind::Tag) << quint32(TagKind::Title) << 0LL << 0LL << int(kMaxTextBytes);
+        QTest::newRow("second artist")
+            << int(Kind::Tag) << quint32(TagKind::Artist) << 1LL << 0LL << 6;
+        QTest::newRow("cover, first part") << int(Kind::Cover) << 0u << 100000LL << 0LL << 65536;
+        QTest::newRow("cover, last part") << int(Kind::Cover) << 0u << 100000LL << 65536LL << 34464;
+        QTest::newRow("largest cover, one byte")
+            << int(Kind::Cover) << 0u << qint64(kMaxCoverBytes) << qint64(kMaxCoverBytes - 1) << 1;
         QTest::newRow("samples") << int(Kind::Audio) << 0u << 1000LL << 20LL << 4096;
         QTest::newRow("largest block")
             << int(Kind::Audio) << 0u << -1LL << -1LL << int(kMaxAudioBytes);
@@ -94,6 +100,14 @@ private Q_SLOTS:
         QTest::newRow("unknown tag") << datagramOf(Kind::Tag, 0, 0, 0, 3);
         QTest::newRow("tag past the list") << datagramOf(Kind::Tag, 7, 0, 0, 3);
         QTest::newRow("tag too long") << datagramOf(Kind::Tag, 1, 0, 0, kMaxTextBytes + 1);
+        QTest::newRow("tag value before the first") << datagramOf(Kind::Tag, 1, -1, 0, 3);
+        QTest::newRow("too many tag values") << datagramOf(Kind::Tag, 2, kMaxTagValues, 0, 3);
+        QTest::newRow("cover empty") << datagramOf(Kind::Cover, 0, 10, 0, 0);
+        QTest::newRow("cover of no size") << datagramOf(Kind::Cover, 0, 0, 0, 1);
+        QTest::newRow("cover too large") << datagramOf(Kind::Cover, 0, kMaxCoverBytes + 1, 0, 1);
+        QTest::newRow("cover part past its end") << datagramOf(Kind::Cover, 0, 10, 10, 1);
+        QTest::newRow("cover part before its start") << datagramOf(Kind::Cover, 0, 10, -1, 1);
+        QTest::newRow("cover part longer than the rest") << datagramOf(Kind::Cover, 0, 10, 8, 3);
         QTest::newRow("samples empty") << datagramOf(Kind::Audio, 0, 0, 0, 0);
         QTest::newRow("samples too many") << datagramOf(Kind::Audio, 0, 0, 0, kMaxAudioBytes + 1);
         QTest::newRow("samples before time") << datagramOf(Kind::Audio, 0, -5, 0, 8);

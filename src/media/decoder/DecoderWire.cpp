@@ -40,7 +40,11 @@ bool wellFormed(const Header& h, std::size_t payloadBytes)
     case Kind::Duration: return noPayload && h.a >= -1;
     case Kind::Tag:
         return inRange(h.code, std::uint32_t(TagKind::Title), std::uint32_t(TagKind::Date)) &&
-               payloadBytes <= kMaxTextBytes;
+               inRange(h.a, 0, kMaxTagValues - 1) && payloadBytes <= kMaxTextBytes;
+    case Kind::Cover:
+        return payloadBytes > 0 && payloadBytes <= kMaxAudioBytes &&
+               inRange(h.a, 1, kMaxCoverBytes) && inRange(h.b, 0, h.a - 1) &&
+               std::int64_t(payloadBytes) <= h.a - h.b;
     case Kind::Audio:
         return payloadBytes > 0 && payloadBytes <= kMaxAudioBytes && h.a >= -1 && h.b >= -1;
     case Kind::Eos: return noPayload;

@@ -25,6 +25,8 @@ enum class Kind : std::uint32_t {
     Tag = 5,       // code: TagKind, payload: UTF-8 text
     Audio = 6, // epoch, a: timestamp in ns (-1 none), b: duration in ns (-1 none), payload: samples
     Eos = 7,   // epoch
+    Cover = 9, // a: the picture's whole size, b: where this part starts, payload: the part;
+               // the parts come in order
     Error = 8, // code: ErrorDomain, a: the error's code, b: 1 when a plug-in was missing,
                // payload: what was missing (UTF-8), may be empty
     // player -> decoder
@@ -63,6 +65,9 @@ constexpr std::size_t kMaxDatagram = kHeaderBytes + kMaxAudioBytes;
 constexpr std::int64_t kMaxRate = 768000;
 constexpr std::int64_t kMaxChannels = 64;
 constexpr std::int64_t kMaxStreams = 64;
+constexpr std::int64_t kMaxTagValues = 16;
+// The largest embedded picture that crosses (as the player's own tags take none larger).
+constexpr std::int64_t kMaxCoverBytes = std::int64_t{16} * 1024 * 1024;
 
 struct Message {
     Kind kind = Kind::Ready;

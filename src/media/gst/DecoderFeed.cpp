@@ -59,8 +59,13 @@ void DecoderFeed::attach(GstAppSrc* appsrc, std::unique_ptr<DecoderProcess> deco
 }
 
 DecoderFeed::DecoderFeed(std::unique_ptr<DecoderProcess> decoder, int spinBoundMs)
-    : m_decoder(std::move(decoder)), m_spinBoundMs(spinBoundMs)
+    : m_decoder(std::move(decoder)), m_spinBoundMs(spinBoundMs), m_tags(gst_tag_list_new_empty())
 {
+}
+
+DecoderFeed::~DecoderFeed()
+{
+    gst_tag_list_unref(m_tags);
 }
 
 void DecoderFeed::needData(GstAppSrc* appsrc, guint, gpointer self)
@@ -152,25 +157,26 @@ bool DecoderFeed::take(GstAppSrc* appsrc, Message& message, bool& pushed)
                                      gst_message_new_duration_changed(GST_OBJECT(appsrc)));
         }
         return true;
-    case Kind::Tag: {
-        static const char* const kNames[] = {GST_TAG_TITLE, GST_TAG_ARTIST,  GST_TAG_ALBUM,
-                                             GST_TAG_GENRE, GST_TAG_COMMENT, GST_TAG_DATE_TIME};
-        const std::string text = message.text();
-        GstTagList* tags = gst_tag_list_new_empty();
-        if (message.code == std::uint32_t(TagKind::Date)) {
-            GstDateTime* date = gst_date_time_new_from_iso8601_string(text.c_str());
-            if (date) {
-                gst_tag_list_add(tags, GST_TAG_MERGE_REPLACE, GST_TAG_DATE_TIME, date, nullptr);
-                gst_date_time_unref(date);
-            }
-        } else if (g_utf8_validate(text.c_str(), gssize(text.size()), nullptr)) {
-            gst_tag_list_add(tags, GST_TAG_MERGE_REPLACE, kNames[message.code - 1], text.c_str(),
-                             nullptr);
-        }
-        gst_element_post_message(GST_ELEMENT(appsrc),
-                                 gst_message_new_tag(GST_OBJECT(appsrc), tags));
+    case Kind::Tag:
+        takeTag(message);
+        postTags(appsrc);
         return true;
-    }
+    case Kind::Cover:
+        // In order, whole, once; a part out of order is what no decoder sends.
+        if (message.b != std::int64_t(m_cover.size()) || m_coverTaken)
+            return false;
+        m_cover.insert(m_cover.end(), message.payload.begin(), message.payload.end());
+        if (std::int64_t(m_cover.size()) == message.a) {
+            m_coverTaken = true;
+            GstBuffer* bytes = gst_buffer_new_memdup(m_cover.data(), m_cover.size());
+            GstSample* picture = gst_sample_new(bytes, nullptr, nullptr, nullptr);
+            gst_tag_list_add(m_tags, GST_TAG_MERGE_REPLACE, GST_TAG_IMAGE, picture, nullptr);
+            gst_sample_unref(picture);
+            gst_buffer_unref(bytes);
+            std::vector<std::uint8_t>().swap(m_cover);
+            postTags(appsrc);
+        }
+        return true;
     case Kind::Audio: {
         if (message.epoch != m_epoch)
             return true;
@@ -202,6 +208,34 @@ bool DecoderFeed::take(GstAppSrc* appsrc, Message& message, bool& pushed)
     case Kind::Seek: break;
     }
     return false;
+}
+
+// The tags so far, all of them in each message, as a demuxer's would be: the second artist of a
+// song adds to the first.
+void DecoderFeed::takeTag(const Message& message)
+{
+    static const char* const kNames[] = {GST_TAG_TITLE, GST_TAG_ARTIST,  GST_TAG_ALBUM,
+                                         GST_TAG_GENRE, GST_TAG_COMMENT, GST_TAG_DATE_TIME};
+    const char* name = kNames[message.code - 1];
+    const std::string text = message.text();
+    if (message.code == std::uint32_t(TagKind::Date)) {
+        GstDateTime* date = gst_date_time_new_from_iso8601_string(text.c_str());
+        if (date) {
+            gst_tag_list_add(m_tags, GST_TAG_MERGE_REPLACE, name, date, nullptr);
+            gst_date_time_unref(date);
+        }
+        return;
+    }
+    if (!g_utf8_validate(text.c_str(), gssize(text.size()), nullptr))
+        return;
+    gst_tag_list_add(m_tags, message.a == 0 ? GST_TAG_MERGE_REPLACE : GST_TAG_MERGE_APPEND, name,
+                     text.c_str(), nullptr);
+}
+
+void DecoderFeed::postTags(GstAppSrc* appsrc)
+{
+    gst_element_post_message(GST_ELEMENT(appsrc),
+                             gst_message_new_tag(GST_OBJECT(appsrc), gst_tag_list_copy(m_tags)));
 }
 
 void DecoderFeed::postError(GstAppSrc* appsrc, const Message& error)

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class DecoderFeed {
 public:
@@ -25,6 +26,7 @@ public:
     static void attach(GstAppSrc* appsrc, std::unique_ptr<DecoderProcess> decoder,
                        int spinBoundMs = kSpinBoundMs);
 
+    ~DecoderFeed();
     DecoderFeed(const DecoderFeed&) = delete;
     DecoderFeed& operator=(const DecoderFeed&) = delete;
 
@@ -38,6 +40,8 @@ private:
     // whole frames).
     bool take(GstAppSrc* appsrc, decoderwire::Message& message, bool& pushed);
     void fail(GstAppSrc* appsrc, const char* why);
+    void takeTag(const decoderwire::Message& tag);
+    void postTags(GstAppSrc* appsrc);
     void postError(GstAppSrc* appsrc, const decoderwire::Message& error);
 
     static void needData(GstAppSrc* appsrc, guint length, gpointer self);
@@ -50,4 +54,7 @@ private:
     std::atomic<bool> m_failed{false};
     std::atomic<bool> m_started{false};
     int m_frameBytes = 0;
+    GstTagList* m_tags;
+    std::vector<std::uint8_t> m_cover;
+    bool m_coverTaken = false;
 };
