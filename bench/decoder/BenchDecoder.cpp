@@ -4,6 +4,7 @@
 // first samples), a whole decode as fast as it goes, and the decoder's peak memory. Files are
 // the tests' own (1 s WAV, MIDI, 3 s MP3 where lamemp3enc is there). Prints medians in ms.
 #include "media/TMediaPlayer.h"
+#include "media/decoder/DecoderPool.h"
 #include "media/decoder/DecoderProcess.h"
 #include "media/gst/DecoderFeed.h"
 
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gst/gst.h>
 
@@ -129,7 +131,7 @@ void runToTheEnd(GstElement* pipeline)
 // without the waits): in this process with playbin, as the device does today, and through the
 // decoder (its time and this process's, which converts, resamples and sinks).
 struct Cpu {
-    std::vector<double> inProcess, decoder, player;
+    std::vector<double> inProcess, decoderStart, decoder, player;
 };
 
 void cpuOf(const std::string& helper, const QString& path, Cpu& cpu)
@@ -143,6 +145,15 @@ void cpuOf(const std::string& helper, const QString& path, Cpu& cpu)
     g_free(uri);
     runToTheEnd(playbin);
     cpu.inProcess.push_back(cpuMsOfThisProcess() - before);
+
+    // What a decoder's start alone costs it (GStreamer's set-up, the sandbox), to tell it apart.
+    std::unique_ptr<DecoderProcess> idle = DecoderProcess::start(helper, nullptr);
+    Message said;
+    if (idle && idle->next(said, Clock::now() + std::chrono::seconds(10)) ==
+                    DecoderProcess::Next::Message) {
+        idle->kill();
+        cpu.decoderStart.push_back(double(idle->cpuUsAtEnd()) / 1000.0);
+    }
 
     before = cpuMsOfThisProcess();
     std::unique_ptr<DecoderProcess> decoder = DecoderProcess::start(helper, nullptr);
@@ -170,7 +181,9 @@ void cpuOf(const std::string& helper, const QString& path, Cpu& cpu)
     if (end)
         gst_message_unref(end);
     gst_object_unref(bus);
-    cpu.decoder.push_back(double(process->cpuMs()));
+    // The feed kills and reaps the decoder as the source goes.
+    process->kill();
+    cpu.decoder.push_back(double(process->cpuUsAtEnd()) / 1000.0);
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
     cpu.player.push_back(cpuMsOfThisProcess() - before);
@@ -207,21 +220,42 @@ int main(int argc, char** argv)
                     median(figures.prerolled), median(figures.firstSamples), median(figures.whole),
                     median(figures.device), median(figures.peak));
     }
+    // A decoder from the pool of one, whose decoder ahead had the time to start (as it has
+    // while the file before plays), against one started for the open.
+    {
+        DecoderPool pool(helper);
+        std::vector<double> warm;
+        std::vector<double> cold;
+        pool.take(Clock::now() + std::chrono::seconds(10), nullptr);
+        for (int run = 0; run < kRuns; ++run) {
+            QThread::msleep(100);
+            auto start = Clock::now();
+            const bool taken = bool(pool.take(Clock::now() + std::chrono::seconds(10), nullptr));
+            warm.push_back(taken ? msSince(start) : -1);
+            start = Clock::now();
+            DecoderPool fresh(helper);
+            const bool started = bool(fresh.take(Clock::now() + std::chrono::seconds(10), nullptr));
+            cold.push_back(started ? msSince(start) : -1);
+        }
+        std::printf("\na ready decoder: from the pool %.2f ms, started for the open %.1f ms\n",
+                    median(warm), median(cold));
+    }
+
     // 20 s files, decoded whole: the processor time that playing them costs.
     std::vector<std::pair<const char*, QString>> long20{{"WAV 20 s", dir.filePath("b.wav")}};
     fixtures::writeWav(long20[0].second, 20000);
     if (fixtures::makeMp3(dir.filePath("b.mp3"), 20000))
         long20.emplace_back("MP3 20 s", dir.filePath("b.mp3"));
-    std::printf("\nprocessor time of a whole decode, ms: %-9s %12s %12s %12s\n", "", "in-process",
-                "decoder", "player side");
+    std::printf("\nprocessor time of a whole decode, ms: %-9s %12s %12s %12s %12s\n", "",
+                "in-process", "decoder", "its start", "player side");
     for (const auto& [name, path] : long20) {
         Cpu cpu;
         for (int run = 0; run < kRuns; ++run)
             cpuOf(helper, path, cpu);
         if (cpu.decoder.empty())
             continue;
-        std::printf("%-45s %12.1f %12.1f %12.1f\n", name, median(cpu.inProcess),
-                    median(cpu.decoder), median(cpu.player));
+        std::printf("%-45s %12.1f %12.1f %12.1f %12.1f\n", name, median(cpu.inProcess),
+                    median(cpu.decoder), median(cpu.decoderStart), median(cpu.player));
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // files the tests write into raw samples with their streams, length and end, seeks, and names
 // what is wrong with a file that is not media; one that dies, hangs or sends what no decoder
 // sends is noticed within the wait's bound and ended; none outlives the process that started it.
+#include "media/decoder/DecoderPool.h"
 #include "media/decoder/DecoderProcess.h"
 
 #include "CoverMp3.h"
@@ -323,6 +324,34 @@ private Q_SLOTS:
                          !variable.startsWith("PULSE_SERVER="),
                      variable.constData());
         }
+    }
+
+    // The pool hands over the decoder it started ahead and starts the next; one that died while
+    // it waited is replaced by one started then; none is left when the pool goes.
+    void poolOfOne()
+    {
+        auto pool = std::make_unique<DecoderPool>(helper());
+        std::string why;
+        std::unique_ptr<DecoderProcess> first = pool->take(in(5000), &why);
+        QVERIFY2(first, why.c_str());
+        QVERIFY(pool->ahead());
+        const pid_t ahead = pool->ahead()->pid();
+        std::unique_ptr<DecoderProcess> second = pool->take(in(5000), &why);
+        QVERIFY(second);
+        QCOMPARE(second->pid(), ahead);
+        QVERIFY(pool->ahead() && pool->ahead()->pid() != ahead);
+
+        ::kill(pool->ahead()->pid(), SIGKILL);
+        std::unique_ptr<DecoderProcess> third = pool->take(in(5000), &why);
+        QVERIFY(third);
+        const int file = ::open(QFile::encodeName(path("tone.wav")).constData(), O_RDONLY);
+        QVERIFY(third->open(file, 0));
+        ::close(file);
+        QVERIFY(listen(*third).ended);
+
+        const pid_t left = pool->ahead()->pid();
+        pool.reset();
+        QVERIFY(gone(left));
     }
 
     // A peer that says what no decoder says is refused, and ended.

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -225,9 +226,14 @@ bool DecoderProcess::reap(int boundMs)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
     for (;;) {
         int status = 0;
-        const pid_t done = waitpid(m_pid, &status, WNOHANG);
+        rusage usage{};
+        const pid_t done = wait4(m_pid, &status, WNOHANG, &usage);
         if (done == m_pid || (done < 0 && errno == ECHILD)) {
             m_status = done == m_pid ? status : -1;
+            if (done == m_pid)
+                m_cpuUsAtEnd = (std::int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) *
+                                   1000000 +
+                               usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
             m_reaped = true;
             return true;
         }

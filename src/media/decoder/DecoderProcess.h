@@ -49,6 +49,8 @@ public:
     // while this grows spins; one that is silent while it stands waits (a read of a share that
     // hangs, as it would in the player's own process).
     std::int64_t cpuMs() const;
+    // The processor time it used in all, in µs, once it was reaped (-1 before).
+    std::int64_t cpuUsAtEnd() const { return m_cpuUsAtEnd; }
     // How it ended, once it has (the status of waitpid; -1 before).
     int exitStatus() const { return m_status; }
 
@@ -60,6 +62,7 @@ private:
     int m_channel = -1;
     int m_pidFd = -1;
     int m_status = -1;
+    std::int64_t m_cpuUsAtEnd = -1;
     bool m_reaped = false;
     std::vector<std::uint8_t> m_datagram;
 };
