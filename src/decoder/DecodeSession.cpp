@@ -2,10 +2,12 @@
 
 #include <glib-unix.h>
 #include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
 #include <gst/audio/audio.h>
 #include <gst/pbutils/pbutils.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +22,9 @@ using namespace decoderwire;
 namespace {
 
 // The raw layouts the player takes; audioconvert turns any other into one of them.
+constexpr guint kReadBytes = 64 * 1024; // when the puller names no size
+constexpr gsize kPageBytes = 4096;
+
 constexpr const char* kRawAudio =
     "audio/x-raw, format=(string){ S16LE, S32LE, F32LE, F64LE, S24LE, U8 }, "
     "layout=(string)interleaved";
@@ -92,11 +97,11 @@ DecodeSession::~DecodeSession()
 int DecodeSession::run()
 {
     m_pipeline = gst_pipeline_new(nullptr);
-    GstElement* source = make("fdsrc");
+    GstElement* source = make("appsrc");
     GstElement* decode = make("decodebin");
     if (!m_pipeline || !source || !decode)
         return 1;
-    g_object_set(source, "fd", m_file, nullptr);
+    attachFile(GST_APP_SRC(source));
     gst_bin_add_many(GST_BIN(m_pipeline), source, decode, nullptr);
     if (!gst_element_link(source, decode))
         return 1;
@@ -112,6 +117,83 @@ int DecodeSession::run()
     gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
     g_main_loop_run(m_loop);
     return 0;
+}
+
+// The file through pread() at any offset (pull mode too, as the demuxers like it). A read that
+// fails is no end of the file: what lies before the failing part is read page by page, the
+// player is told, and the stream ends there, so that the sound read before it still plays.
+void DecodeSession::attachFile(GstAppSrc* source)
+{
+    struct stat about {};
+    m_fileSize = fstat(m_file, &about) == 0 ? std::uint64_t(about.st_size) : 0;
+    gst_app_src_set_stream_type(source, GST_APP_STREAM_TYPE_RANDOM_ACCESS);
+    gst_app_src_set_size(source, gint64(m_fileSize));
+    g_object_set(source, "format", GST_FORMAT_BYTES, nullptr);
+    GstAppSrcCallbacks callbacks{};
+    callbacks.need_data = &DecodeSession::onNeedData;
+    callbacks.seek_data = &DecodeSession::onSeekData;
+    gst_app_src_set_callbacks(source, &callbacks, this, nullptr);
+}
+
+gboolean DecodeSession::onSeekData(GstAppSrc*, guint64 offset, gpointer self)
+{
+    auto* session = static_cast<DecodeSession*>(self);
+    if (offset > session->m_fileSize)
+        return FALSE;
+    session->m_readAt = offset;
+    return TRUE;
+}
+
+void DecodeSession::onNeedData(GstAppSrc* source, guint length, gpointer self)
+{
+    auto* session = static_cast<DecodeSession*>(self);
+    const std::uint64_t at = session->m_readAt;
+    const std::uint64_t left = at < session->m_fileSize ? session->m_fileSize - at : 0;
+    const gsize want = gsize(std::min<std::uint64_t>(length > 0 ? length : kReadBytes, left));
+    if (want == 0) {
+        gst_app_src_end_of_stream(source);
+        return;
+    }
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, want, nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    gsize got = 0;
+    int failure = 0;
+    while (got < want) {
+        // After a failure, page by page: the sound stops where the file stops being readable.
+        const gsize ask = failure != 0 ? std::min<gsize>(kPageBytes, want - got) : want - got;
+        const ssize_t read = pread(session->m_file, map.data + got, ask, off_t(at + got));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0 && failure == 0 && ask > kPageBytes) {
+            failure = errno;
+            continue;
+        }
+        if (read <= 0) {
+            if (read < 0)
+                failure = errno;
+            break;
+        }
+        got += gsize(read);
+        if (failure != 0 && gsize(read) < ask)
+            break;
+    }
+    gst_buffer_unmap(buffer, &map);
+    const bool failed = failure != 0 && got < want;
+    if (failed && !session->m_readFailed.exchange(true))
+        session->send(
+            {Kind::ReadFailed, 0, 0, std::int64_t(at + got), 0, bytesOf(g_strerror(failure))});
+    if (got == 0) {
+        gst_buffer_unref(buffer);
+        gst_app_src_end_of_stream(source);
+        return;
+    }
+    gst_buffer_set_size(buffer, gssize(got));
+    GST_BUFFER_OFFSET(buffer) = at;
+    session->m_readAt = at + got;
+    gst_app_src_push_buffer(source, buffer);
+    if (failed)
+        gst_app_src_end_of_stream(source);
 }
 
 void DecodeSession::onElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self)

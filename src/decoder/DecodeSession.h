@@ -6,6 +6,7 @@
 
 #include "media/decoder/DecoderWire.h"
 
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
 #include <atomic>
@@ -23,6 +24,8 @@ public:
     int run();
 
 private:
+    static void onNeedData(GstAppSrc* source, guint length, gpointer self);
+    static gboolean onSeekData(GstAppSrc* source, guint64 offset, gpointer self);
     static void onPadAdded(GstElement* decodebin, GstPad* pad, gpointer self);
     static void onElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer self);
     static GstFlowReturn onSample(GstElement* sink, gpointer self);
@@ -31,6 +34,7 @@ private:
     static gboolean onBus(GstBus* bus, GstMessage* message, gpointer self);
     static gboolean onCommand(gint fd, GIOCondition condition, gpointer self);
 
+    void attachFile(GstAppSrc* source);
     void linkAudio(GstPad* pad);
     void sendSample(GstSample* sample);
     void sendError(GstMessage* message);
@@ -58,6 +62,9 @@ private:
     gint64 m_seekTo = -1;
     bool m_missingPlugin = false;
     bool m_coverSent = false;
+    std::uint64_t m_fileSize = 0;
+    std::atomic<std::uint64_t> m_readAt{0};
+    std::atomic<bool> m_readFailed{false};
     std::string m_missing;
     // The caps last told to the player, from the streaming thread alone.
     GstCaps* m_sentCaps = nullptr;

@@ -45,6 +45,7 @@ bool wellFormed(const Header& h, std::size_t payloadBytes)
         return payloadBytes > 0 && payloadBytes <= kMaxAudioBytes &&
                inRange(h.a, 1, kMaxCoverBytes) && inRange(h.b, 0, h.a - 1) &&
                std::int64_t(payloadBytes) <= h.a - h.b;
+    case Kind::ReadFailed: return h.a >= 0 && payloadBytes <= kMaxTextBytes;
     case Kind::Audio:
         return payloadBytes > 0 && payloadBytes <= kMaxAudioBytes && h.a >= -1 && h.b >= -1;
     case Kind::Eos: return noPayload;

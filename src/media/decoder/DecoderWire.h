@@ -27,8 +27,10 @@ enum class Kind : std::uint32_t {
     Eos = 7,   // epoch
     Cover = 9, // a: the picture's whole size, b: where this part starts, payload: the part;
                // the parts come in order
-    Error = 8, // code: ErrorDomain, a: the error's code, b: 1 when a plug-in was missing,
-               // payload: what was missing (UTF-8), may be empty
+    ReadFailed = 10, // a: where in the file the read failed, payload: why (UTF-8); the samples
+                     // read before it still come, then the end: it is no end of the file
+    Error = 8,       // code: ErrorDomain, a: the error's code, b: 1 when a plug-in was missing,
+                     // payload: what was missing (UTF-8), may be empty
     // player -> decoder
     Open = 64, // the file travels with it as a descriptor (SCM_RIGHTS); code: OpenFlags
     Seek = 65, // epoch: the new one, a: nanoseconds

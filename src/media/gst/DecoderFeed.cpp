@@ -1,5 +1,7 @@
 #include "media/gst/DecoderFeed.h"
 
+#include "media/gst/FileFeed.h"
+
 #include <chrono>
 
 using namespace decoderwire;
@@ -9,6 +11,7 @@ namespace {
 
 // How often a silent wait looks whether the source was flushed.
 constexpr auto kSlice = std::chrono::milliseconds(50);
+constexpr int kReapBoundMs = 50;
 
 const char* formatName(SampleFormat format)
 {
@@ -63,8 +66,12 @@ DecoderFeed::DecoderFeed(std::unique_ptr<DecoderProcess> decoder, int spinBoundM
 {
 }
 
+// With the source, on the thread that ends the pipeline: a decoder held in a read of a share
+// that hangs cannot end before the read does, so it is not waited for long; a thread of its own
+// reaps it then.
 DecoderFeed::~DecoderFeed()
 {
+    m_decoder->kill(kReapBoundMs);
     gst_tag_list_unref(m_tags);
 }
 
@@ -203,6 +210,14 @@ bool DecoderFeed::take(GstAppSrc* appsrc, Message& message, bool& pushed)
         pushed = true;
         return true;
     case Kind::Streams: return true;
+    case Kind::ReadFailed: {
+        // As the player's own file feed says it; the samples before it and the end follow.
+        const std::string reason = message.text();
+        gst_element_post_message(GST_ELEMENT(appsrc),
+                                 FileFeed::readFailedMessage(
+                                     GST_OBJECT(appsrc), std::uint64_t(message.a), reason.c_str()));
+        return true;
+    }
     case Kind::Ready:
     case Kind::Open:
     case Kind::Seek: break;
@@ -251,7 +266,7 @@ void DecoderFeed::postError(GstAppSrc* appsrc, const Message& error)
 void DecoderFeed::fail(GstAppSrc* appsrc, const char* why)
 {
     m_failed = true;
-    m_decoder->kill();
+    m_decoder->kill(kReapBoundMs);
     GError* raw = g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE, why);
     gst_element_post_message(GST_ELEMENT(appsrc),
                              gst_message_new_error(GST_OBJECT(appsrc), raw, nullptr));
