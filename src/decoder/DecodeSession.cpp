@@ -378,6 +378,23 @@ void DecodeSession::sendError(GstMessage* message)
     send(out);
 }
 
+// What was missing, by its media type (as the player tells a synthesiser without a soundfont
+// from a missing decoder) and the name GStreamer gives it, before the error that follows.
+void DecodeSession::sendMissing(GstMessage* message)
+{
+    const GValue* detail = gst_structure_get_value(gst_message_get_structure(message), "detail");
+    const GstCaps* caps = detail && GST_VALUE_HOLDS_CAPS(detail) ? gst_value_get_caps(detail)
+                                                                 : nullptr;
+    const char* type = caps && gst_caps_get_size(caps) > 0
+                           ? gst_structure_get_name(gst_caps_get_structure(caps, 0))
+                           : "application/octet-stream";
+    gchar* name = gst_missing_plugin_message_get_description(message);
+    std::string text = std::string(type) + "\n" + (name ? name : "");
+    g_free(name);
+    text.resize(std::min(text.size(), kMaxTextBytes));
+    send({Kind::Missing, 0, 0, 0, 0, std::vector<std::uint8_t>(text.begin(), text.end())});
+}
+
 void DecodeSession::sendTags(GstTagList* tags)
 {
     for (const TagRow& row : kTags) {
@@ -434,6 +451,7 @@ gboolean DecodeSession::onBus(GstBus*, GstMessage* message, gpointer self)
     case GST_MESSAGE_ELEMENT:
         if (gst_is_missing_plugin_message(message)) {
             session->m_missingPlugin = true;
+            session->sendMissing(message);
             gchar* what = gst_missing_plugin_message_get_description(message);
             if (what && session->m_missing.empty())
                 session->m_missing.assign(what, std::min(std::strlen(what), kMaxTextBytes));

@@ -38,6 +38,7 @@ private:
     void linkAudio(GstPad* pad);
     void sendSample(GstSample* sample);
     void sendError(GstMessage* message);
+    void sendMissing(GstMessage* message);
     void sendTags(GstTagList* tags);
     void sendCover(GstTagList* tags);
     void tellStreams();

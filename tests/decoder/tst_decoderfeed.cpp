@@ -7,6 +7,7 @@
 #include "media/decoder/DecoderProcess.h"
 #include "media/gst/DecoderFeed.h"
 #include "media/gst/GstErrors.h"
+#include "media/gst/PrerollWait.h"
 #include "media/gst/TagReader.h"
 
 #include "CoverMp3.h"
@@ -14,6 +15,7 @@
 #include "MediaFixtures.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,6 +23,7 @@
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+#include <gst/pbutils/pbutils.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -133,8 +136,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         gst_init(nullptr, nullptr);
+        gst_pb_utils_init();
         QVERIFY(fixtures::writeWav(path("long.wav"), 2000));
         QVERIFY(fixtures::writeBytes(path("noise.wav"), QByteArray(4096, '\x5a')));
+        QVERIFY(fixtures::writeMidi(path("song.mid")));
+        QVERIFY(QDir().mkpath(path("no-soundfonts")));
         // A peer that says Ready as a decoder does and then loops without end.
         QByteArray ready(32, '\0');
         ready[0] = 1;
@@ -247,6 +253,38 @@ private Q_SLOTS:
         if (how != "noise")
             QTRY_VERIFY_WITH_TIMEOUT(gone(chain.decoder), 2000);
         QCOMPARE(int(MciResults::of(Failure::Damaged).code), 265);
+    }
+
+    // The device's own preroll wait on the feed: the failure it names for each file is the one
+    // it names today (a synthesiser without a soundfont included, which takes the decoder's
+    // word on what was missing).
+    void theDevicesWaitReadsIt_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("soundfonts");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("wav") << "long.wav" << true << int(Failure::None);
+        QTest::newRow("not media") << "noise.wav" << true << int(Failure::UnknownFormat);
+        QTest::newRow("midi") << "song.mid" << true << int(Failure::None);
+        QTest::newRow("midi without a soundfont")
+            << "song.mid" << false << int(Failure::NoSoundfont);
+    }
+    void theDevicesWaitReadsIt()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, soundfonts);
+        QFETCH(int, failure);
+        const QByteArray shared = qgetenv("XDG_DATA_DIRS");
+        if (!soundfonts)
+            qputenv("XDG_DATA_DIRS", QFile::encodeName(path("no-soundfonts")));
+        std::unique_ptr<DecoderProcess> decoder = decoderFor(m_dir.filePath(file));
+        if (!soundfonts)
+            qputenv("XDG_DATA_DIRS", shared);
+        QVERIFY(decoder);
+        Chain chain(std::move(decoder));
+        const PrerollWait::Outcome outcome = PrerollWait(chain.pipeline, chain.sink).run(5000);
+        QCOMPARE(int(outcome.failure), failure);
+        QCOMPARE(outcome.ready, failure == int(Failure::None));
     }
 
     // A decoder that waits without using the processor (stopped here, as a read in a share that

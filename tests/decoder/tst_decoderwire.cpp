@@ -127,6 +127,36 @@ private Q_SLOTS:
         QVERIFY(!decode(datagram));
     }
 
+    // A missing plug-in's media type is checked character by character: nothing but a plain
+    // type and subtype reaches the caps the player makes of it.
+    void missingPlugin_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("plain") << QByteArray("audio/x-midi-event\nMIDI decoder") << true;
+        QTest::newRow("no name") << QByteArray("audio/x-wma\n") << true;
+        QTest::newRow("no newline") << QByteArray("audio/x-wma") << false;
+        QTest::newRow("no subtype") << QByteArray("audio/\nx") << false;
+        QTest::newRow("no type") << QByteArray("/x-wma\nx") << false;
+        QTest::newRow("no slash") << QByteArray("audio\nx") << false;
+        QTest::newRow("two slashes") << QByteArray("audio/x/y\nx") << false;
+        QTest::newRow("caps fields") << QByteArray("audio/x-wma, rate=(int)1\nx") << false;
+        QTest::newRow("a blank") << QByteArray("audio/x wma\nx") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void missingPlugin()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, taken);
+        const std::optional<Message> got = decode(
+            encode({Kind::Missing, 0, 0, 0, 0,
+                    std::vector<std::uint8_t>(payload.begin(), payload.end())}));
+        QCOMPARE(bool(got), taken);
+        if (got)
+            QCOMPARE(QByteArray::fromStdString(got->missingType() + "\n" + got->missingName()),
+                     payload);
+    }
+
     void sampleBytesOfEveryFormat()
     {
         QCOMPARE(sampleBytes(SampleFormat::U8), 1);

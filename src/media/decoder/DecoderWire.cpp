@@ -1,6 +1,7 @@
 #include "media/decoder/DecoderWire.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace decoderwire {
 
@@ -16,6 +17,23 @@ struct Header {
 };
 static_assert(sizeof(Header) == kHeaderBytes);
 
+// "audio/x-midi-event": a type and a subtype of the characters media types use, no more.
+bool plainMediaType(std::string_view type)
+{
+    const std::size_t slash = type.find('/');
+    if (type.empty() || type.size() > 127 || slash == 0 || slash == std::string_view::npos ||
+        slash + 1 == type.size() || type.find('/', slash + 1) != std::string_view::npos)
+        return false;
+    for (const char c : type) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '+' || c == '.' ||
+                           c == '_';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
 bool inRange(std::int64_t value, std::int64_t low, std::int64_t high)
 {
     return value >= low && value <= high;
@@ -27,8 +45,9 @@ bool knownSampleFormat(std::uint32_t code)
 }
 
 // Whether the fields of a message keep the rules of its kind; payloadBytes is checked too.
-bool wellFormed(const Header& h, std::size_t payloadBytes)
+bool wellFormed(const Header& h, std::span<const std::uint8_t> payload)
 {
+    const std::size_t payloadBytes = payload.size();
     const bool noPayload = payloadBytes == 0;
     switch (Kind(h.kind)) {
     case Kind::Ready: return noPayload && h.code < (1u << 5);
@@ -45,6 +64,12 @@ bool wellFormed(const Header& h, std::size_t payloadBytes)
         return payloadBytes > 0 && payloadBytes <= kMaxAudioBytes &&
                inRange(h.a, 1, kMaxCoverBytes) && inRange(h.b, 0, h.a - 1) &&
                std::int64_t(payloadBytes) <= h.a - h.b;
+    case Kind::Missing: {
+        const std::string_view text(reinterpret_cast<const char*>(payload.data()), payload.size());
+        const std::size_t newline = text.find('\n');
+        return payloadBytes <= kMaxTextBytes && newline != std::string_view::npos &&
+               plainMediaType(text.substr(0, newline));
+    }
     case Kind::ReadFailed: return h.a >= 0 && payloadBytes <= kMaxTextBytes;
     case Kind::Audio:
         return payloadBytes > 0 && payloadBytes <= kMaxAudioBytes && h.a >= -1 && h.b >= -1;
@@ -91,8 +116,7 @@ std::optional<Message> decode(std::span<const std::uint8_t> datagram)
         return std::nullopt;
     Header h{};
     std::memcpy(&h, datagram.data(), kHeaderBytes);
-    const std::size_t payloadBytes = datagram.size() - kHeaderBytes;
-    if (h.reserved != 0 || !wellFormed(h, payloadBytes))
+    if (h.reserved != 0 || !wellFormed(h, datagram.subspan(kHeaderBytes)))
         return std::nullopt;
     Message message{Kind(h.kind), h.code, h.epoch, h.a, h.b, {}};
     message.payload.assign(datagram.begin() + kHeaderBytes, datagram.end());

@@ -29,6 +29,8 @@ enum class Kind : std::uint32_t {
                // the parts come in order
     ReadFailed = 10, // a: where in the file the read failed, payload: why (UTF-8); the samples
                      // read before it still come, then the end: it is no end of the file
+    Missing = 11,    // a plug-in that would have been needed: payload: its media type, a newline,
+                     // and what the decoder calls it (UTF-8)
     Error = 8,       // code: ErrorDomain, a: the error's code, b: 1 when a plug-in was missing,
                      // payload: what was missing (UTF-8), may be empty
     // player -> decoder
@@ -80,6 +82,9 @@ struct Message {
     std::vector<std::uint8_t> payload;
 
     std::string text() const { return {payload.begin(), payload.end()}; }
+    // A Missing's media type, and what the decoder calls the plug-in.
+    std::string missingType() const { return text().substr(0, text().find('\n')); }
+    std::string missingName() const { return text().substr(text().find('\n') + 1); }
 };
 
 // The datagram for a message (no checks: the sender is the one that knows what it sends).

@@ -210,6 +210,20 @@ bool DecoderFeed::take(GstAppSrc* appsrc, Message& message, bool& pushed)
         pushed = true;
         return true;
     case Kind::Streams: return true;
+    case Kind::Missing: {
+        // As decodebin says it: the type alone (no caps fields cross) and its name.
+        const std::string name = message.missingName();
+        if (!g_utf8_validate(name.c_str(), gssize(name.size()), nullptr))
+            return false;
+        GstCaps* caps = gst_caps_new_empty_simple(message.missingType().c_str());
+        GstStructure* what = gst_structure_new("missing-plugin", "type", G_TYPE_STRING, "decoder",
+                                               "detail", GST_TYPE_CAPS, caps, "name", G_TYPE_STRING,
+                                               name.c_str(), nullptr);
+        gst_caps_unref(caps);
+        gst_element_post_message(GST_ELEMENT(appsrc),
+                                 gst_message_new_element(GST_OBJECT(appsrc), what));
+        return true;
+    }
     case Kind::ReadFailed: {
         // As the player's own file feed says it; the samples before it and the end follow.
         const std::string reason = message.text();
