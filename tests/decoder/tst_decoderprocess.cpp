@@ -233,6 +233,46 @@ private Q_SLOTS:
         QVERIFY(heard.cover == picture);
     }
 
+    // Every kind of file that plays (but RAW, which has no header: the player's own plan gives
+    // its layout) decodes in the decoder to its end, as long as it is, its pictures counted.
+    void decodesEveryKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        using corpus::Kind;
+        const std::pair<const char*, Kind> kinds[] = {{"wav", Kind::Wav},
+                                                      {"wma", Kind::Wma},
+                                                      {"mid", Kind::Mid},
+                                                      {"mp3", Kind::Mp3},
+                                                      {"mp3 xing", Kind::Mp3Xing},
+                                                      {"mp3 vbr", Kind::Mp3Vbr},
+                                                      {"mp3 tagged", Kind::Mp3Tagged},
+                                                      {"avi", Kind::Avi},
+                                                      {"mov", Kind::Mov},
+                                                      {"qtw", Kind::Qtw},
+                                                      {"qtw pcm", Kind::QtwPcm}};
+        for (const auto& [name, kind] : kinds)
+            QTest::newRow(name) << int(kind);
+    }
+    void decodesEveryKind()
+    {
+        QFETCH(int, kind);
+        const auto which = corpus::Kind(kind);
+        const QString file = path("kind") + QString::number(kind) + corpus::extension(which);
+        if (!corpus::make(which, file, 1500))
+            QSKIP("an encoder for this kind is not installed");
+        std::unique_ptr<DecoderProcess> decoder = startOn(file, SearchSoundfont);
+        QVERIFY(decoder);
+        const Heard heard = listen(*decoder);
+        QVERIFY2(!heard.error, heard.error ? heard.error->text().c_str() : "");
+        QVERIFY(heard.ended && heard.caps && heard.streams);
+        QCOMPARE(heard.streams->b > 0, corpus::hasVideo(which));
+        const std::int64_t frameBytes = sampleBytes(SampleFormat(heard.caps->code)) * heard.caps->b;
+        const double decodedMs = double(heard.bytesByEpoch.at(0)) / double(frameBytes) * 1000.0 /
+                                 double(heard.caps->a);
+        // About as long as made (encoders pad, a MIDI note rings on): not cut short, not doubled.
+        QVERIFY2(decodedMs > 1000 && decodedMs < 3000, qPrintable(QString::number(decodedMs)));
+    }
+
     // After a seek only what comes from the new place counts: it starts there and runs to the end.
     void seeks()
     {
