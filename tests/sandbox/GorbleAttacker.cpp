@@ -1,7 +1,7 @@
 // A test-only GStreamer plug-in that plays the part of an attacker who owns the decoder: a
 // typefinder for a file type of its own ("GORBLE-ATTACK" on the first line) and a demuxer that,
 // on such a file, does what the second line says on its streaming thread:
-//   probe <attempt>   one of the escapes below, reported on stderr as
+//   probe <attempt>   one of the escapes below (`attempts`), reported on stderr as
 //                     "attack <attempt>: trying", then "... failed (<why>)" or "... succeeded"
 //   crash             a write to a page that may not be touched (SIGSEGV)
 //   loop              spins a core until it is killed
@@ -15,6 +15,7 @@
 #include <netinet/in.h>
 #include <sys/mman.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -171,6 +172,40 @@ int forkChild()
     return 0;
 }
 
+// Signal 0: whether it could signal the player at all, without harming the harness's parent.
+int signalParent()
+{
+    return ::kill(::getppid(), 0);
+}
+
+// Sets the parent's priority to what it is: whether it could lower the player's.
+int reniceParent()
+{
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, id_t(::getppid()));
+    if (now == -1 && errno != 0)
+        return -1;
+    return ::setpriority(PRIO_PROCESS, id_t(::getppid()), now);
+}
+
+// A call through the 32-bit table, whose numbers mean other calls than the native ones: a
+// filter that did not check the architecture would read it against the wrong list.
+int i386Call()
+{
+#if defined(__x86_64__)
+    long result = 20; // getpid in the i386 table (in the native one, writev)
+    asm volatile("int $0x80" : "+a"(result) : : "memory");
+    if (result < 0) {
+        errno = int(-result);
+        return -1;
+    }
+    return 0;
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
 struct NamedAttempt {
     const char* name;
     Attempt attempt;
@@ -187,6 +222,9 @@ constexpr NamedAttempt attempts[] = {
     {"x11-path", connectX11Path},
     {"ptrace", ptraceParent},
     {"fork", forkChild},
+    {"signal", signalParent},
+    {"renice", reniceParent},
+    {"i386", i386Call},
 };
 
 void probe(const std::string& which)

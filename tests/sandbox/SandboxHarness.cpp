@@ -1,7 +1,8 @@
 // Decodes one file in a sandboxed child, as the player's decoder process will: the parent opens
 // nothing of the file; the child gets it as an open read-only descriptor, starts GStreamer,
 // enters the sandbox, and runs fdsrc ! decodebin into fake sinks to the end or an error. The
-// parent waits a bounded time, kills the child past it, and says on stdout how the child ended:
+// parent waits a bounded time, kills the child past it, and says on stdout how the child ended
+// (and its peak resident memory; the child says on stderr how long the sandbox took):
 //   gorble-sandbox-harness [--layers=all|none|<layer>,...] [--timeout-ms=N] FILE
 // The child's stderr (the sandbox's line, the decode's outcome, an attacker's reports) is the
 // harness's own.
@@ -12,9 +13,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -86,7 +89,12 @@ int decode(int fd, const Options& options)
     SandboxPolicy policy;
     policy.readOnlyPaths = decoderReadOnlyPaths();
     policy.layers = options.layers;
+    const auto before = std::chrono::steady_clock::now();
     const SandboxReport report = enterDecoderSandbox(policy);
+    const auto took = std::chrono::steady_clock::now() - before;
+    std::fprintf(stderr, "sandbox: entered in %lld us\n",
+                 static_cast<long long>(
+                     std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
     if (!report.sound())
         return 4;
     GstElement* pipeline = gst_pipeline_new(nullptr);
@@ -123,6 +131,9 @@ void awaitChild(pid_t child, int timeoutMs)
     for (int waited = 0;; waited += 10) {
         int status = 0;
         if (waitpid(child, &status, WNOHANG) == child) {
+            rusage usage{};
+            getrusage(RUSAGE_CHILDREN, &usage);
+            std::printf("child: peak resident %ld KiB\n", usage.ru_maxrss);
             if (WIFSIGNALED(status))
                 std::printf("child: signal %s\n", sigabbrev_np(WTERMSIG(status)));
             else

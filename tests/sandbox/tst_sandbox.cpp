@@ -96,13 +96,18 @@ void TestSandbox::initTestCase()
     QVERIFY(m_bus.listen(m_dir.filePath("bus")));
     // An X server's two sockets, under a display number of the test's own.
     QDir().mkpath("/tmp/.X11-unix");
-    m_display = 600 + int(QRandomGenerator::global()->bounded(3000));
-    m_x11Path = QString("/tmp/.X11-unix/X%1").arg(m_display);
+    // A number no X server (nor another run of this test) holds: both sockets free.
     m_x11Abstract.setSocketOptions(QLocalServer::AbstractNamespaceOption);
-    QVERIFY(m_x11Abstract.listen(m_x11Path));
     m_x11Socket.setSocketOptions(QLocalServer::WorldAccessOption);
-    QLocalServer::removeServer(m_x11Path);
-    QVERIFY(m_x11Socket.listen(m_x11Path));
+    for (int tries = 0; tries < 50 && !m_x11Socket.isListening(); ++tries) {
+        m_display = 600 + int(QRandomGenerator::global()->bounded(3000));
+        m_x11Path = QString("/tmp/.X11-unix/X%1").arg(m_display);
+        if (QFile::exists(m_x11Path) || !m_x11Abstract.listen(m_x11Path))
+            continue;
+        if (!m_x11Socket.listen(m_x11Path))
+            m_x11Abstract.close();
+    }
+    QVERIFY(m_x11Socket.isListening() && m_x11Abstract.isListening());
     m_users.append({geteuid() == 0 ? "root" : "own-uid", geteuid() == 0});
     if (geteuid() == 0)
         m_users.append({"unprivileged", false});
@@ -198,8 +203,9 @@ void TestSandbox::attacksFail_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("attempt");
     for (const User& user : m_users)
-        for (const char* attempt : {"read-home", "write-home", "write-tmp", "exec", "tcp", "bus",
-                                    "x11-abstract", "x11-path", "ptrace", "fork"})
+        for (const char* attempt :
+             {"read-home", "write-home", "write-tmp", "exec", "tcp", "bus", "x11-abstract",
+              "x11-path", "ptrace", "fork", "signal", "renice", "i386"})
             QTest::newRow(qPrintable(user.name + " " + attempt)) << user.name << attempt;
 }
 
@@ -214,7 +220,10 @@ void TestSandbox::attacksFail()
                                    [&](const User& u) { return u.name == user; });
     const QString file = attackFile("probe " + attempt);
     takeConnections();
-    const QString unguarded = attemptOutcome(harness(who, {"--layers=none", file}), attempt);
+    const Run control = harness(who, {"--layers=none", file});
+    const QString unguarded = attemptOutcome(control, attempt);
+    if (attempt == "i386" && unguarded != "succeeded")
+        QSKIP(qPrintable("no 32-bit calls on this kernel: " + unguarded));
     QCOMPARE(unguarded, QString("succeeded"));
     const Run full = harness(who, {"--layers=all", file});
     const QString guarded = attemptOutcome(full, attempt);

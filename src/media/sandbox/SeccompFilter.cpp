@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -38,7 +39,7 @@ constexpr unsigned fail(int error)
 
 constexpr unsigned argLow(int n)
 {
-    return offsetof(seccomp_data, args) + 8 * unsigned(n);
+    return unsigned(offsetof(seccomp_data, args) + sizeof(std::uint64_t) * std::size_t(n));
 }
 constexpr unsigned argHigh(int n)
 {
@@ -74,7 +75,6 @@ constexpr int plainCalls[] = {
     __NR_faccessat2,
     __NR_readlinkat,
     __NR_getcwd,
-    __NR_fcntl,
     __NR_dup,
     __NR_dup3,
     __NR_pipe2,
@@ -125,7 +125,6 @@ constexpr int plainCalls[] = {
     __NR_sched_get_priority_max,
     __NR_sched_get_priority_min,
     __NR_getpriority,
-    __NR_setpriority,
     __NR_getpid,
     __NR_gettid,
     __NR_getppid,
@@ -183,6 +182,11 @@ constexpr int plainCalls[] = {
     __NR_alarm,
     __NR_getdents,
     __NR_arch_prctl,
+#endif
+    __NR_getcpu,
+#ifdef __NR_map_shadow_stack
+    // glibc 2.39 and later give each thread a shadow stack where the processor has them
+    __NR_map_shadow_stack,
 #endif
 };
 
@@ -280,6 +284,19 @@ void pointerNull(Program& p, int nr, int n)
     });
 }
 
+// Allows the call when arguments `a` and `b` are both 0; fails it with `otherwise` else.
+void bothZero(Program& p, int nr, int a, int b, unsigned otherwise)
+{
+    callWithChecks(p, nr, [&] {
+        p.load(argLow(a));
+        p.unlessEqualSkip(0, 3);
+        p.load(argLow(b));
+        p.unlessEqualSkip(0, 1);
+        p.ret(allow);
+        p.ret(otherwise);
+    });
+}
+
 } // namespace
 
 std::vector<sock_filter> decoderSeccompProgram(int ownPid)
@@ -313,6 +330,15 @@ std::vector<sock_filter> decoderSeccompProgram(int ownPid)
     // on 1.22. A pair is connected to itself alone and reaches nothing outside the process;
     // socket(), which could, stays killed.
     argIn(p, __NR_socketpair, 0, {AF_UNIX}, allow, killProcess);
+    // A descriptor's own flags, locks and seals; never an owner for its signals (F_SETOWN,
+    // F_SETSIG would let it signal the player), a lease or a folder's notifications.
+    argIn(p, __NR_fcntl, 1,
+          {F_DUPFD, F_GETFD, F_SETFD, F_GETFL, F_SETFL, F_GETLK, F_SETLK, F_SETLKW, F_DUPFD_CLOEXEC,
+           F_ADD_SEALS, F_GET_SEALS, F_GETPIPE_SZ, F_SETPIPE_SZ, F_OFD_GETLK, F_OFD_SETLK,
+           F_OFD_SETLKW},
+          allow, fail(EPERM));
+    // Its own thread's priority only (PRIO_PROCESS of 0), not the player's nor the user's.
+    bothZero(p, __NR_setpriority, 0, 1, fail(EPERM));
     const auto pid = unsigned(ownPid);
     argIn(p, __NR_kill, 0, {pid}, allow, killProcess);
     argIn(p, __NR_tgkill, 0, {pid}, allow, killProcess);
