@@ -51,6 +51,7 @@ private:
     QTemporaryDir m_dir;
     QTcpServer m_tcp;
     QString m_home;
+    bool m_toldLayers = false;
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -72,6 +73,14 @@ private:
         if (!decoder || decoder->next(ready, Clock::now() + std::chrono::seconds(20)) !=
                             DecoderProcess::Next::Message)
             return nullptr;
+        if (!m_toldLayers) {
+            m_toldLayers = true;
+            qInfo("as uid %d, the decoder's sandbox held:%s%s%s%s%s", int(geteuid()),
+                  ready.code & NoNewPrivileges ? " no-new-privs" : "",
+                  ready.code & Namespaces ? " namespaces" : "",
+                  ready.code & Limits ? " limits" : "", ready.code & Landlock ? " landlock" : "",
+                  ready.code & Seccomp ? " seccomp" : "");
+        }
         const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
         const bool handed = fd >= 0 && decoder->open(fd, 0);
         if (fd >= 0)
