@@ -46,6 +46,13 @@ std::uint64_t FileFeed::blockCount() const
     return m_layout.dataSize / std::uint64_t(m_layout.blockAlign);
 }
 
+GstMessage* FileFeed::readFailedMessage(GstObject* source, std::uint64_t offset, const char* reason)
+{
+    GstStructure* what = gst_structure_new(kReadFailedName, "offset", G_TYPE_UINT64, offset,
+                                           "reason", G_TYPE_STRING, reason, nullptr);
+    return gst_message_new_element(source, what);
+}
+
 bool FileFeed::readFailed(GstMessage* message)
 {
     return GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT &&
@@ -65,13 +72,10 @@ GstBuffer* FileFeed::read(GstAppSrc* appsrc, std::uint64_t at, gsize bytes) cons
         got = readUpToFailure(m_layout.dataOffset + at, map.data, qint64(bytes));
     const int cause = errno;
     gst_buffer_unmap(buffer, &map);
-    if (got < 0) {
-        GstStructure* what = gst_structure_new(kReadFailedName, "offset", G_TYPE_UINT64,
-                                               m_layout.dataOffset + at, "reason", G_TYPE_STRING,
-                                               g_strerror(cause), nullptr);
-        gst_element_post_message(GST_ELEMENT(appsrc),
-                                 gst_message_new_element(GST_OBJECT(appsrc), what));
-    }
+    if (got < 0)
+        gst_element_post_message(
+            GST_ELEMENT(appsrc),
+            readFailedMessage(GST_OBJECT(appsrc), m_layout.dataOffset + at, g_strerror(cause)));
     if (got <= 0) {
         gst_buffer_unref(buffer);
         return nullptr;

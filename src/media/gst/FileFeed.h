@@ -36,6 +36,9 @@ public:
     // Whether the message is a source's word that a read of the file failed; the end of the
     // stream that follows it is no end of the file.
     static bool readFailed(GstMessage* message);
+    // That word, from source: the read at offset failed for the reason given.
+    static GstMessage* readFailedMessage(GstObject* source, std::uint64_t offset,
+                                         const char* reason);
 
     FileFeed(const FileFeed&) = delete;
     FileFeed& operator=(const FileFeed&) = delete;

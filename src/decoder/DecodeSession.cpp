@@ -1,0 +1,520 @@
+#include "DecodeSession.h"
+
+#include <glib-unix.h>
+#include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
+#include <gst/audio/audio.h>
+#include <gst/pbutils/pbutils.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+using namespace decoderwire;
+
+namespace {
+
+// The raw layouts the player takes; audioconvert turns any other into one of them.
+constexpr guint kReadBytes = 64 * 1024; // when the puller names no size
+constexpr gsize kPageBytes = 4096;
+
+constexpr const char* kRawAudio =
+    "audio/x-raw, format=(string){ S16LE, S32LE, F32LE, F64LE, S24LE, U8 }, "
+    "layout=(string)interleaved";
+
+std::optional<SampleFormat> sampleFormat(GstAudioFormat format)
+{
+    switch (format) {
+    case GST_AUDIO_FORMAT_U8: return SampleFormat::U8;
+    case GST_AUDIO_FORMAT_S16LE: return SampleFormat::S16LE;
+    case GST_AUDIO_FORMAT_S24LE: return SampleFormat::S24LE;
+    case GST_AUDIO_FORMAT_S32LE: return SampleFormat::S32LE;
+    case GST_AUDIO_FORMAT_F32LE: return SampleFormat::F32LE;
+    case GST_AUDIO_FORMAT_F64LE: return SampleFormat::F64LE;
+    default: return std::nullopt;
+    }
+}
+
+ErrorDomain domainOf(GQuark domain)
+{
+    if (domain == GST_CORE_ERROR)
+        return ErrorDomain::Core;
+    if (domain == GST_LIBRARY_ERROR)
+        return ErrorDomain::Library;
+    if (domain == GST_RESOURCE_ERROR)
+        return ErrorDomain::Resource;
+    if (domain == GST_STREAM_ERROR)
+        return ErrorDomain::Stream;
+    return ErrorDomain::Other;
+}
+
+std::vector<std::uint8_t> bytesOf(const char* text)
+{
+    const std::size_t length = text ? std::min(std::strlen(text), kMaxTextBytes) : 0;
+    return {text, text + length};
+}
+
+GstElement* make(const char* factory)
+{
+    return gst_element_factory_make(factory, nullptr);
+}
+
+struct TagRow {
+    const char* gstTag;
+    TagKind kind;
+};
+constexpr std::array kTags{
+    TagRow{GST_TAG_TITLE, TagKind::Title}, TagRow{GST_TAG_ARTIST, TagKind::Artist},
+    TagRow{GST_TAG_ALBUM, TagKind::Album}, TagRow{GST_TAG_GENRE, TagKind::Genre},
+    TagRow{GST_TAG_COMMENT, TagKind::Comment}};
+
+} // namespace
+
+DecodeSession::DecodeSession(int channel, int fileFd, std::uint32_t flags)
+    : m_channel(channel), m_file(fileFd), m_flags(flags)
+{
+}
+
+DecodeSession::~DecodeSession()
+{
+    if (m_pipeline) {
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        gst_object_unref(m_pipeline);
+    }
+    if (m_sentCaps)
+        gst_caps_unref(m_sentCaps);
+    if (m_loop)
+        g_main_loop_unref(m_loop);
+}
+
+int DecodeSession::run()
+{
+    m_pipeline = gst_pipeline_new(nullptr);
+    GstElement* source = make("appsrc");
+    GstElement* decode = make("decodebin");
+    if (!m_pipeline || !source || !decode)
+        return 1;
+    attachFile(GST_APP_SRC(source));
+    gst_bin_add_many(GST_BIN(m_pipeline), source, decode, nullptr);
+    if (!gst_element_link(source, decode))
+        return 1;
+    g_signal_connect(decode, "pad-added", G_CALLBACK(onPadAdded), this);
+    g_signal_connect(decode, "deep-element-added", G_CALLBACK(onElementAdded), this);
+
+    m_loop = g_main_loop_new(nullptr, FALSE);
+    GstBus* bus = gst_element_get_bus(m_pipeline);
+    gst_bus_add_watch(bus, onBus, this);
+    gst_object_unref(bus);
+    g_unix_fd_add(m_channel, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), onCommand, this);
+    // As fast as the channel takes the samples: the player's sink keeps the time.
+    gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+    g_main_loop_run(m_loop);
+    return 0;
+}
+
+// The file through pread() at any offset (pull mode too, as the demuxers like it). A read that
+// fails is no end of the file: what lies before the failing part is read page by page, the
+// player is told, and the stream ends there, so that the sound read before it still plays.
+void DecodeSession::attachFile(GstAppSrc* source)
+{
+    struct stat about {};
+    m_fileSize = fstat(m_file, &about) == 0 ? std::uint64_t(about.st_size) : 0;
+    gst_app_src_set_stream_type(source, GST_APP_STREAM_TYPE_RANDOM_ACCESS);
+    gst_app_src_set_size(source, gint64(m_fileSize));
+    g_object_set(source, "format", GST_FORMAT_BYTES, nullptr);
+    GstAppSrcCallbacks callbacks{};
+    callbacks.need_data = &DecodeSession::onNeedData;
+    callbacks.seek_data = &DecodeSession::onSeekData;
+    gst_app_src_set_callbacks(source, &callbacks, this, nullptr);
+}
+
+gboolean DecodeSession::onSeekData(GstAppSrc*, guint64 offset, gpointer self)
+{
+    auto* session = static_cast<DecodeSession*>(self);
+    if (offset > session->m_fileSize)
+        return FALSE;
+    session->m_readAt = offset;
+    return TRUE;
+}
+
+void DecodeSession::onNeedData(GstAppSrc* source, guint length, gpointer self)
+{
+    auto* session = static_cast<DecodeSession*>(self);
+    const std::uint64_t at = session->m_readAt;
+    const std::uint64_t left = at < session->m_fileSize ? session->m_fileSize - at : 0;
+    const gsize want = gsize(std::min<std::uint64_t>(length > 0 ? length : kReadBytes, left));
+    if (want == 0) {
+        gst_app_src_end_of_stream(source);
+        return;
+    }
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, want, nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    gsize got = 0;
+    int failure = 0;
+    while (got < want) {
+        // After a failure, page by page: the sound stops where the file stops being readable.
+        const gsize ask = failure != 0 ? std::min<gsize>(kPageBytes, want - got) : want - got;
+        const ssize_t read = pread(session->m_file, map.data + got, ask, off_t(at + got));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0 && failure == 0 && ask > kPageBytes) {
+            failure = errno;
+            continue;
+        }
+        if (read <= 0) {
+            if (read < 0)
+                failure = errno;
+            break;
+        }
+        got += gsize(read);
+        if (failure != 0 && gsize(read) < ask)
+            break;
+    }
+    gst_buffer_unmap(buffer, &map);
+    const bool failed = failure != 0 && got < want;
+    if (failed && !session->m_readFailed.exchange(true))
+        session->send(
+            {Kind::ReadFailed, 0, 0, std::int64_t(at + got), 0, bytesOf(g_strerror(failure))});
+    if (got == 0) {
+        gst_buffer_unref(buffer);
+        gst_app_src_end_of_stream(source);
+        return;
+    }
+    gst_buffer_set_size(buffer, gssize(got));
+    GST_BUFFER_OFFSET(buffer) = at;
+    session->m_readAt = at + got;
+    gst_app_src_push_buffer(source, buffer);
+    if (failed)
+        gst_app_src_end_of_stream(source);
+}
+
+void DecodeSession::onElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self)
+{
+    auto* session = static_cast<DecodeSession*>(self);
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if ((session->m_flags & SearchSoundfont) && factory &&
+        g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "fluiddec"))
+        g_object_set(element, "soundfont", nullptr, nullptr);
+}
+
+// On a streaming thread: the first sound stream goes to the player, every other stream (and,
+// for now, the pictures) into a sink that drops it.
+void DecodeSession::onPadAdded(GstElement*, GstPad* pad, gpointer self)
+{
+    auto* session = static_cast<DecodeSession*>(self);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const gchar* name = gst_caps_get_size(caps) > 0
+                            ? gst_structure_get_name(gst_caps_get_structure(caps, 0))
+                            : "";
+    const bool audio = g_str_has_prefix(name, "audio/");
+    const bool video = g_str_has_prefix(name, "video/");
+    gst_caps_unref(caps);
+    if (audio)
+        ++session->m_audioStreams;
+    if (video)
+        ++session->m_videoStreams;
+    if (audio && !session->m_audioLinked) {
+        session->m_audioLinked = true;
+        session->linkAudio(pad);
+        return;
+    }
+    GstElement* drop = make("fakesink");
+    g_object_set(drop, "sync", FALSE, "async", FALSE, nullptr);
+    gst_bin_add(GST_BIN(session->m_pipeline), drop);
+    gst_element_sync_state_with_parent(drop);
+    GstPad* into = gst_element_get_static_pad(drop, "sink");
+    gst_pad_link(pad, into);
+    gst_object_unref(into);
+}
+
+void DecodeSession::linkAudio(GstPad* pad)
+{
+    GstElement* convert = make("audioconvert");
+    GstElement* sink = make("appsink");
+    GstCaps* raw = gst_caps_from_string(kRawAudio);
+    g_object_set(sink, "sync", FALSE, "caps", raw, "max-buffers", 4, "emit-signals", TRUE, nullptr);
+    gst_caps_unref(raw);
+    g_signal_connect(sink, "new-sample", G_CALLBACK(onSample), this);
+    g_signal_connect(sink, "eos", G_CALLBACK(onEos), this);
+    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(
+        sinkPad,
+        GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_FLUSH | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+        onStreamEvent, this, nullptr);
+    gst_object_unref(sinkPad);
+    gst_bin_add_many(GST_BIN(m_pipeline), convert, sink, nullptr);
+    gst_element_link(convert, sink);
+    gst_element_sync_state_with_parent(sink);
+    gst_element_sync_state_with_parent(convert);
+    GstPad* into = gst_element_get_static_pad(convert, "sink");
+    gst_pad_link(pad, into);
+    gst_object_unref(into);
+}
+
+// In the stream's order: what comes after a seek's flush belongs to that seek, and the tags go
+// before the samples that follow them (and before the end).
+GstPadProbeReturn DecodeSession::onStreamEvent(GstPad*, GstPadProbeInfo* info, gpointer self)
+{
+    auto* session = static_cast<DecodeSession*>(self);
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP)
+        session->m_epoch = session->m_pendingEpoch.load();
+    if (GST_EVENT_TYPE(event) == GST_EVENT_TAG) {
+        GstTagList* tags = nullptr;
+        gst_event_parse_tag(event, &tags);
+        session->sendTags(tags);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+GstFlowReturn DecodeSession::onSample(GstElement* sink, gpointer self)
+{
+    GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
+    if (!sample)
+        return GST_FLOW_EOS;
+    static_cast<DecodeSession*>(self)->sendSample(sample);
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+void DecodeSession::onEos(GstElement*, gpointer self)
+{
+    auto* session = static_cast<DecodeSession*>(self);
+    session->send({Kind::Eos, 0, session->m_epoch.load(), 0, 0, {}});
+}
+
+void DecodeSession::sendSample(GstSample* sample)
+{
+    // Before the first samples, so that the player has the streams and the length before the
+    // end of even the shortest file.
+    tellStreams();
+    GstCaps* caps = gst_sample_get_caps(sample);
+    if (caps && (!m_sentCaps || !gst_caps_is_equal(caps, m_sentCaps))) {
+        GstAudioInfo info;
+        if (!gst_audio_info_from_caps(&info, caps))
+            return;
+        const std::optional<SampleFormat> format = sampleFormat(GST_AUDIO_INFO_FORMAT(&info));
+        if (!format || info.rate <= 0 || info.channels <= 0)
+            return;
+        gst_caps_replace(&m_sentCaps, caps);
+        m_frameBytes = GST_AUDIO_INFO_BPF(&info);
+        m_rate = info.rate;
+        send({Kind::AudioCaps,
+              std::uint32_t(*format),
+              m_epoch.load(),
+              info.rate,
+              info.channels,
+              {}});
+    }
+    if (m_frameBytes <= 0)
+        return;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstMapInfo map;
+    if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return;
+    const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    // Whole frames in blocks that fit a datagram, each stamped with its own time.
+    const std::size_t block = kMaxAudioBytes - kMaxAudioBytes % std::size_t(m_frameBytes);
+    for (std::size_t at = 0; at < map.size; at += block) {
+        const std::size_t bytes = std::min(block, map.size - at);
+        const guint64 framesBefore = at / std::size_t(m_frameBytes);
+        const std::int64_t stamp = GST_CLOCK_TIME_IS_VALID(pts)
+                                       ? std::int64_t(pts + gst_util_uint64_scale(framesBefore,
+                                                                                  GST_SECOND,
+                                                                                  guint64(m_rate)))
+                                       : -1;
+        const std::int64_t length = std::int64_t(
+            gst_util_uint64_scale(bytes / std::size_t(m_frameBytes), GST_SECOND, guint64(m_rate)));
+        send({Kind::Audio, 0, m_epoch.load(), stamp, length,
+              std::vector<std::uint8_t>(map.data + at, map.data + at + bytes)});
+    }
+    gst_buffer_unmap(buffer, &map);
+}
+
+// Once, from whichever comes first: the first samples, or the preroll of a file without sound.
+// decodebin has made every pad by then.
+void DecodeSession::tellStreams()
+{
+    if (m_toldStreams.exchange(true))
+        return;
+    send({Kind::Streams,
+          0,
+          0,
+          std::min(m_audioStreams.load(), int(kMaxStreams)),
+          std::min(m_videoStreams.load(), int(kMaxStreams)),
+          {}});
+    sendLength();
+}
+
+void DecodeSession::sendLength()
+{
+    gint64 duration = -1;
+    if (!gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration))
+        duration = -1;
+    send({Kind::Duration, 0, m_epoch.load(), std::max<gint64>(-1, duration), 0, {}});
+}
+
+void DecodeSession::sendError(GstMessage* message)
+{
+    GError* error = nullptr;
+    gst_message_parse_error(message, &error, nullptr);
+    Message out{Kind::Error,
+                std::uint32_t(domainOf(error->domain)),
+                m_epoch.load(),
+                std::clamp<std::int64_t>(error->code, -1, 1 << 16),
+                m_missingPlugin ? 1 : 0,
+                std::vector<std::uint8_t>(m_missing.begin(), m_missing.end())};
+    g_error_free(error);
+    send(out);
+}
+
+// What was missing, by its media type (as the player tells a synthesiser without a soundfont
+// from a missing decoder) and the name GStreamer gives it, before the error that follows.
+void DecodeSession::sendMissing(GstMessage* message)
+{
+    const GValue* detail = gst_structure_get_value(gst_message_get_structure(message), "detail");
+    const GstCaps* caps = detail && GST_VALUE_HOLDS_CAPS(detail) ? gst_value_get_caps(detail)
+                                                                 : nullptr;
+    const char* type = caps && gst_caps_get_size(caps) > 0
+                           ? gst_structure_get_name(gst_caps_get_structure(caps, 0))
+                           : "application/octet-stream";
+    gchar* name = gst_missing_plugin_message_get_description(message);
+    std::string text = std::string(type) + "\n" + (name ? name : "");
+    g_free(name);
+    text.resize(std::min(text.size(), kMaxTextBytes));
+    send({Kind::Missing, 0, 0, 0, 0, std::vector<std::uint8_t>(text.begin(), text.end())});
+}
+
+void DecodeSession::sendTags(GstTagList* tags)
+{
+    for (const TagRow& row : kTags) {
+        const guint values = std::min<guint>(gst_tag_list_get_tag_size(tags, row.gstTag),
+                                             guint(kMaxTagValues));
+        for (guint index = 0; index < values; ++index) {
+            const gchar* text = nullptr;
+            if (gst_tag_list_peek_string_index(tags, row.gstTag, index, &text) && text)
+                send({Kind::Tag, std::uint32_t(row.kind), 0, index, 0, bytesOf(text)});
+        }
+    }
+    GDate* date = nullptr;
+    if (gst_tag_list_get_date(tags, GST_TAG_DATE, &date) && date) {
+        std::array<char, 16> year{};
+        std::snprintf(year.data(), year.size(), "%04d", int(g_date_get_year(date)));
+        send({Kind::Tag, std::uint32_t(TagKind::Date), 0, 0, 0, bytesOf(year.data())});
+        g_date_free(date);
+    }
+    if (!m_coverSent)
+        sendCover(tags);
+}
+
+// The file's picture, or its preview where it has none, once, in parts that fit a datagram.
+void DecodeSession::sendCover(GstTagList* tags)
+{
+    for (const char* name : {GST_TAG_IMAGE, GST_TAG_PREVIEW_IMAGE}) {
+        GstSample* sample = nullptr;
+        if (!gst_tag_list_get_sample_index(tags, name, 0, &sample))
+            continue;
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        GstMapInfo map;
+        const bool mapped = buffer && gst_buffer_map(buffer, &map, GST_MAP_READ);
+        if (mapped && map.size > 0 && map.size <= std::size_t(kMaxCoverBytes)) {
+            m_coverSent = true;
+            for (std::size_t at = 0; at < map.size; at += kMaxAudioBytes) {
+                const std::size_t bytes = std::min(kMaxAudioBytes, map.size - at);
+                send({Kind::Cover, 0, 0, std::int64_t(map.size), std::int64_t(at),
+                      std::vector<std::uint8_t>(map.data + at, map.data + at + bytes)});
+            }
+        }
+        if (mapped)
+            gst_buffer_unmap(buffer, &map);
+        gst_sample_unref(sample);
+        if (m_coverSent)
+            return;
+    }
+}
+
+gboolean DecodeSession::onBus(GstBus*, GstMessage* message, gpointer self)
+{
+    auto* session = static_cast<DecodeSession*>(self);
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ERROR: session->sendError(message); break;
+    case GST_MESSAGE_ELEMENT:
+        if (gst_is_missing_plugin_message(message)) {
+            session->m_missingPlugin = true;
+            session->sendMissing(message);
+            gchar* what = gst_missing_plugin_message_get_description(message);
+            if (what && session->m_missing.empty())
+                session->m_missing.assign(what, std::min(std::strlen(what), kMaxTextBytes));
+            g_free(what);
+        }
+        break;
+    case GST_MESSAGE_ASYNC_DONE:
+        if (!session->m_prerolled) {
+            session->m_prerolled = true;
+            if (session->m_seekTo >= 0)
+                session->seek();
+            session->tellStreams();
+        }
+        break;
+    case GST_MESSAGE_DURATION_CHANGED:
+        if (session->m_prerolled)
+            session->sendLength();
+        break;
+    default: break;
+    }
+    return TRUE;
+}
+
+gboolean DecodeSession::onCommand(gint fd, GIOCondition condition, gpointer self)
+{
+    auto* session = static_cast<DecodeSession*>(self);
+    std::array<std::uint8_t, kHeaderBytes + 1> datagram{};
+    const ssize_t got = (condition & G_IO_IN) ? recv(fd, datagram.data(), datagram.size(), 0) : 0;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN))
+        return TRUE;
+    const std::optional<Message> command = got > 0 ? decode({datagram.data(), std::size_t(got)})
+                                                   : std::nullopt;
+    if (!command || command->kind != Kind::Seek) {
+        // The player closed its end, or sent what it never sends: nothing more to do.
+        g_main_loop_quit(session->m_loop);
+        return FALSE;
+    }
+    session->m_pendingEpoch = command->epoch;
+    session->m_seekTo = command->a;
+    // A pipeline that has not prerolled cannot seek yet: it does once it has.
+    if (session->m_prerolled)
+        session->seek();
+    return TRUE;
+}
+
+void DecodeSession::seek()
+{
+    gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME,
+                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), m_seekTo);
+    m_seekTo = -1;
+}
+
+void DecodeSession::send(const Message& message)
+{
+    const std::vector<std::uint8_t> datagram = encode(message);
+    const std::lock_guard lock(m_sending);
+    for (;;) {
+        const ssize_t sent = ::send(m_channel, datagram.data(), datagram.size(), MSG_NOSIGNAL);
+        if (sent == ssize_t(datagram.size()))
+            return;
+        if (sent < 0 && errno == EINTR)
+            continue;
+        // The player is gone (or will never read again): nothing left to decode for.
+        _exit(0);
+    }
+}

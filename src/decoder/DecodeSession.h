@@ -1,0 +1,74 @@
+// The decoder's one file: its bytes through GStreamer's demuxers and decoders into raw samples,
+// which go to the player over the channel with the file's streams, length, tags, end and
+// errors. The player's seeks come back over the same channel. Runs until the player closes its
+// end; nothing here is trusted to the player but what DecoderWire lets through.
+#pragma once
+
+#include "media/decoder/DecoderWire.h"
+
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+class DecodeSession {
+public:
+    DecodeSession(int channel, int fileFd, std::uint32_t flags);
+    ~DecodeSession();
+    DecodeSession(const DecodeSession&) = delete;
+    DecodeSession& operator=(const DecodeSession&) = delete;
+
+    // 0 when the player closed the channel, non-zero when the pipeline could not be made.
+    int run();
+
+private:
+    static void onNeedData(GstAppSrc* source, guint length, gpointer self);
+    static gboolean onSeekData(GstAppSrc* source, guint64 offset, gpointer self);
+    static void onPadAdded(GstElement* decodebin, GstPad* pad, gpointer self);
+    static void onElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer self);
+    static GstFlowReturn onSample(GstElement* sink, gpointer self);
+    static void onEos(GstElement* sink, gpointer self);
+    static GstPadProbeReturn onStreamEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static gboolean onBus(GstBus* bus, GstMessage* message, gpointer self);
+    static gboolean onCommand(gint fd, GIOCondition condition, gpointer self);
+
+    void attachFile(GstAppSrc* source);
+    void linkAudio(GstPad* pad);
+    void sendSample(GstSample* sample);
+    void sendError(GstMessage* message);
+    void sendMissing(GstMessage* message);
+    void sendTags(GstTagList* tags);
+    void sendCover(GstTagList* tags);
+    void tellStreams();
+    void sendLength();
+    void seek();
+    // Whole or not at all; a player that went away ends the decoder.
+    void send(const decoderwire::Message& message);
+
+    int m_channel;
+    int m_file;
+    std::uint32_t m_flags;
+    GstElement* m_pipeline = nullptr;
+    GMainLoop* m_loop = nullptr;
+    std::mutex m_sending;
+    std::atomic<std::uint32_t> m_epoch{0};
+    std::atomic<std::uint32_t> m_pendingEpoch{0};
+    std::atomic<int> m_audioStreams{0};
+    std::atomic<int> m_videoStreams{0};
+    std::atomic<bool> m_toldStreams{false};
+    bool m_audioLinked = false;
+    bool m_prerolled = false;
+    gint64 m_seekTo = -1;
+    bool m_missingPlugin = false;
+    bool m_coverSent = false;
+    std::uint64_t m_fileSize = 0;
+    std::atomic<std::uint64_t> m_readAt{0};
+    std::atomic<bool> m_readFailed{false};
+    std::string m_missing;
+    // The caps last told to the player, from the streaming thread alone.
+    GstCaps* m_sentCaps = nullptr;
+    int m_frameBytes = 0;
+    int m_rate = 0;
+};

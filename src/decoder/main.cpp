@@ -1,0 +1,127 @@
+// gorble-decoder: the process in which the player's files are parsed and decoded. The player
+// starts it with its end of the channel as descriptor 3 and its own pid as the one argument;
+// it sets up GStreamer, enters the sandbox, says Ready, and then takes one file, as an open
+// descriptor that comes with the player's Open, and decodes it until the player lets go.
+#include "DecodeSession.h"
+
+#include "media/decoder/DecoderWire.h"
+#include "media/sandbox/DecoderSandbox.h"
+
+#include <gst/gst.h>
+#include <gst/pbutils/pbutils.h>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+using namespace decoderwire;
+
+namespace {
+
+constexpr int kChannel = 3;
+
+// The same choice the player's own set-up makes: libav's MP3 decoder loads all of libav.
+void preferMpg123()
+{
+    GstRegistry* registry = gst_registry_get();
+    GstPluginFeature* mpg123 = gst_registry_lookup_feature(registry, "mpg123audiodec");
+    GstPluginFeature* libav = gst_registry_lookup_feature(registry, "avdec_mp3");
+    const guint rival = libav ? gst_plugin_feature_get_rank(libav) : 0;
+    if (mpg123 && gst_plugin_feature_get_rank(mpg123) <= rival)
+        gst_plugin_feature_set_rank(mpg123, rival + 1);
+    if (mpg123)
+        gst_object_unref(mpg123);
+    if (libav)
+        gst_object_unref(libav);
+}
+
+std::uint32_t layerBits(const SandboxReport& report)
+{
+    std::uint32_t bits = 0;
+    const std::array<std::pair<SandboxLayer, std::uint32_t>, 5> rows{{
+        {SandboxLayer::NoNewPrivs, NoNewPrivileges},
+        {SandboxLayer::Limits, Limits},
+        {SandboxLayer::Namespaces, Namespaces},
+        {SandboxLayer::Landlock, decoderwire::Landlock},
+        {SandboxLayer::Seccomp, decoderwire::Seccomp},
+    }};
+    for (const auto& [layer, bit] : rows) {
+        if (report.held(layer))
+            bits |= bit;
+    }
+    return bits;
+}
+
+bool sendReady(std::uint32_t layers)
+{
+    const std::vector<std::uint8_t> datagram = encode({Kind::Ready, layers, 0, 0, 0, {}});
+    return send(kChannel, datagram.data(), datagram.size(), MSG_NOSIGNAL) ==
+           ssize_t(datagram.size());
+}
+
+// The player's Open and the file's descriptor that comes with it; -1 when anything else came.
+int receiveFile(std::uint32_t& flags)
+{
+    std::array<std::uint8_t, kHeaderBytes + 1> datagram{};
+    iovec part{datagram.data(), datagram.size()};
+    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
+    msghdr header{};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    header.msg_control = control.data();
+    header.msg_controllen = control.size();
+    const ssize_t got = recvmsg(kChannel, &header, MSG_CMSG_CLOEXEC);
+    if (got <= 0)
+        return -1;
+    int file = -1;
+    for (cmsghdr* passed = CMSG_FIRSTHDR(&header); passed; passed = CMSG_NXTHDR(&header, passed)) {
+        if (passed->cmsg_level == SOL_SOCKET && passed->cmsg_type == SCM_RIGHTS &&
+            passed->cmsg_len == CMSG_LEN(sizeof(int)))
+            std::memcpy(&file, CMSG_DATA(passed), sizeof(int));
+    }
+    const std::optional<Message> open = decode({datagram.data(), std::size_t(got)});
+    if (!open || open->kind != Kind::Open || file < 0 || (header.msg_flags & MSG_CTRUNC)) {
+        if (file >= 0)
+            close(file);
+        return -1;
+    }
+    flags = open->code;
+    return file;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Ends with the player, however the player ends; and not at all when the player was gone
+    // before this line.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (argc != 2 || getppid() != std::atoi(argv[1]))
+        return 2;
+    signal(SIGPIPE, SIG_IGN);
+
+    // GStreamer reads (and where it is out of date, rebuilds) its registry before the sandbox:
+    // a rebuild starts a scanner process, which the sandbox would not allow.
+    gst_init(nullptr, nullptr);
+    gst_pb_utils_init();
+    preferMpg123();
+
+    SandboxPolicy policy;
+    policy.readOnlyPaths = decoderReadOnlyPaths();
+    const SandboxReport report = enterDecoderSandbox(policy);
+    if (!report.sound())
+        return 3;
+    if (!sendReady(layerBits(report)))
+        return 4;
+
+    std::uint32_t flags = 0;
+    const int file = receiveFile(flags);
+    if (file < 0)
+        return 5;
+    return DecodeSession(kChannel, file, flags).run();
+}

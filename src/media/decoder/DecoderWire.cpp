@@ -1,0 +1,126 @@
+#include "media/decoder/DecoderWire.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace decoderwire {
+
+namespace {
+
+struct Header {
+    std::uint32_t kind;
+    std::uint32_t code;
+    std::uint32_t epoch;
+    std::uint32_t reserved;
+    std::int64_t a;
+    std::int64_t b;
+};
+static_assert(sizeof(Header) == kHeaderBytes);
+
+// "audio/x-midi-event": a type and a subtype of the characters media types use, no more.
+bool plainMediaType(std::string_view type)
+{
+    const std::size_t slash = type.find('/');
+    if (type.empty() || type.size() > 127 || slash == 0 || slash == std::string_view::npos ||
+        slash + 1 == type.size() || type.find('/', slash + 1) != std::string_view::npos)
+        return false;
+    for (const char c : type) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '+' || c == '.' ||
+                           c == '_';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+bool inRange(std::int64_t value, std::int64_t low, std::int64_t high)
+{
+    return value >= low && value <= high;
+}
+
+bool knownSampleFormat(std::uint32_t code)
+{
+    return inRange(code, std::uint32_t(SampleFormat::U8), std::uint32_t(SampleFormat::F64LE));
+}
+
+// Whether the fields of a message keep the rules of its kind; payloadBytes is checked too.
+bool wellFormed(const Header& h, std::span<const std::uint8_t> payload)
+{
+    const std::size_t payloadBytes = payload.size();
+    const bool noPayload = payloadBytes == 0;
+    switch (Kind(h.kind)) {
+    case Kind::Ready: return noPayload && h.code < (1u << 5);
+    case Kind::AudioCaps:
+        return noPayload && knownSampleFormat(h.code) && inRange(h.a, 1, kMaxRate) &&
+               inRange(h.b, 1, kMaxChannels);
+    case Kind::Streams:
+        return noPayload && inRange(h.a, 0, kMaxStreams) && inRange(h.b, 0, kMaxStreams);
+    case Kind::Duration: return noPayload && h.a >= -1;
+    case Kind::Tag:
+        return inRange(h.code, std::uint32_t(TagKind::Title), std::uint32_t(TagKind::Date)) &&
+               inRange(h.a, 0, kMaxTagValues - 1) && payloadBytes <= kMaxTextBytes;
+    case Kind::Cover:
+        return payloadBytes > 0 && payloadBytes <= kMaxAudioBytes &&
+               inRange(h.a, 1, kMaxCoverBytes) && inRange(h.b, 0, h.a - 1) &&
+               std::int64_t(payloadBytes) <= h.a - h.b;
+    case Kind::Missing: {
+        const std::string_view text(reinterpret_cast<const char*>(payload.data()), payload.size());
+        const std::size_t newline = text.find('\n');
+        return payloadBytes <= kMaxTextBytes && newline != std::string_view::npos &&
+               plainMediaType(text.substr(0, newline));
+    }
+    case Kind::ReadFailed: return h.a >= 0 && payloadBytes <= kMaxTextBytes;
+    case Kind::Audio:
+        return payloadBytes > 0 && payloadBytes <= kMaxAudioBytes && h.a >= -1 && h.b >= -1;
+    case Kind::Eos: return noPayload;
+    case Kind::Error:
+        return inRange(h.code, std::uint32_t(ErrorDomain::Core),
+                       std::uint32_t(ErrorDomain::Other)) &&
+               inRange(h.b, 0, 1) && inRange(h.a, -1, 1 << 16) && payloadBytes <= kMaxTextBytes;
+    case Kind::Open: return noPayload && (h.code & ~std::uint32_t(SearchSoundfont)) == 0;
+    case Kind::Seek: return noPayload && h.a >= 0;
+    }
+    return false;
+}
+
+} // namespace
+
+int sampleBytes(SampleFormat format)
+{
+    switch (format) {
+    case SampleFormat::U8: return 1;
+    case SampleFormat::S16LE: return 2;
+    case SampleFormat::S24LE: return 3;
+    case SampleFormat::S32LE:
+    case SampleFormat::F32LE: return 4;
+    case SampleFormat::F64LE: return 8;
+    }
+    return 0;
+}
+
+std::vector<std::uint8_t> encode(const Message& message)
+{
+    const Header h{
+        std::uint32_t(message.kind), message.code, message.epoch, 0, message.a, message.b};
+    std::vector<std::uint8_t> datagram(kHeaderBytes + message.payload.size());
+    std::memcpy(datagram.data(), &h, kHeaderBytes);
+    if (!message.payload.empty())
+        std::memcpy(datagram.data() + kHeaderBytes, message.payload.data(), message.payload.size());
+    return datagram;
+}
+
+std::optional<Message> decode(std::span<const std::uint8_t> datagram)
+{
+    if (datagram.size() < kHeaderBytes || datagram.size() > kMaxDatagram)
+        return std::nullopt;
+    Header h{};
+    std::memcpy(&h, datagram.data(), kHeaderBytes);
+    if (h.reserved != 0 || !wellFormed(h, datagram.subspan(kHeaderBytes)))
+        return std::nullopt;
+    Message message{Kind(h.kind), h.code, h.epoch, h.a, h.b, {}};
+    message.payload.assign(datagram.begin() + kHeaderBytes, datagram.end());
+    return message;
+}
+
+} // namespace decoderwire

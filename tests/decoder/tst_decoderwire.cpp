@@ -1,0 +1,172 @@
+// The words on the decoder's channel: every kind goes and comes back as it was, and a datagram
+// that breaks any rule of its kind is refused, since a decoder that a file took over may send
+// anything at all.
+#include "media/decoder/DecoderWire.h"
+
+#include <QTest>
+
+#include <cstring>
+
+using namespace decoderwire;
+
+namespace {
+
+std::vector<std::uint8_t> datagramOf(Kind kind, std::uint32_t code, std::int64_t a, std::int64_t b,
+                                     std::size_t payloadBytes)
+{
+    return encode({kind, code, 7, a, b, std::vector<std::uint8_t>(payloadBytes, 'x')});
+}
+
+} // namespace
+
+class TestDecoderWire : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void roundTrip_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<quint32>("code");
+        QTest::addColumn<qint64>("a");
+        QTest::addColumn<qint64>("b");
+        QTest::addColumn<int>("payload");
+        QTest::newRow("ready") << int(Kind::Ready) << quint32(NoNewPrivileges | Seccomp) << 0LL
+                               << 0LL << 0;
+        QTest::newRow("caps") << int(Kind::AudioCaps) << quint32(SampleFormat::F32LE) << 48000LL
+                              << 6LL << 0;
+        QTest::newRow("streams") << int(Kind::Streams) << 0u << 1LL << 1LL << 0;
+        QTest::newRow("unknown length") << int(Kind::Duration) << 0u << -1LL << 0LL << 0;
+        QTest::newRow("one hour") << int(Kind::Duration) << 0u << 3600LL * 1000000000 << 0LL << 0;
+        QTest::newRow("tag") << int(Kind::Tag) << quint32(TagKind::Artist) << 0LL << 0LL << 12;
+        QTest::newRow("longest tag")
+            << int(Kind::Tag) << quint32(TagKind::Title) << 0LL << 0LL << int(kMaxTextBytes);
+        QTest::newRow("second artist")
+            << int(Kind::Tag) << quint32(TagKind::Artist) << 1LL << 0LL << 6;
+        QTest::newRow("cover, first part") << int(Kind::Cover) << 0u << 100000LL << 0LL << 65536;
+        QTest::newRow("cover, last part") << int(Kind::Cover) << 0u << 100000LL << 65536LL << 34464;
+        QTest::newRow("largest cover, one byte")
+            << int(Kind::Cover) << 0u << qint64(kMaxCoverBytes) << qint64(kMaxCoverBytes - 1) << 1;
+        QTest::newRow("samples") << int(Kind::Audio) << 0u << 1000LL << 20LL << 4096;
+        QTest::newRow("largest block")
+            << int(Kind::Audio) << 0u << -1LL << -1LL << int(kMaxAudioBytes);
+        QTest::newRow("end") << int(Kind::Eos) << 0u << 0LL << 0LL << 0;
+        QTest::newRow("error") << int(Kind::Error) << quint32(ErrorDomain::Stream) << 1LL << 1LL
+                               << 30;
+        QTest::newRow("open") << int(Kind::Open) << quint32(SearchSoundfont) << 0LL << 0LL << 0;
+        QTest::newRow("seek") << int(Kind::Seek) << 0u << 1500000000LL << 0LL << 0;
+    }
+    void roundTrip()
+    {
+        QFETCH(int, kind);
+        QFETCH(quint32, code);
+        QFETCH(qint64, a);
+        QFETCH(qint64, b);
+        QFETCH(int, payload);
+        const Message sent{Kind(kind), code, 7, a, b, std::vector<std::uint8_t>(payload, 'p')};
+        const std::vector<std::uint8_t> datagram = encode(sent);
+        const std::optional<Message> got = decode(datagram);
+        QVERIFY(got);
+        QCOMPARE(int(got->kind), kind);
+        QCOMPARE(got->code, code);
+        QCOMPARE(got->epoch, 7u);
+        QCOMPARE(got->a, a);
+        QCOMPARE(got->b, b);
+        QVERIFY(got->payload == sent.payload);
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<std::vector<std::uint8_t>>("datagram");
+        QTest::newRow("empty") << std::vector<std::uint8_t>{};
+        std::vector<std::uint8_t> cut = datagramOf(Kind::Eos, 0, 0, 0, 0);
+        cut.pop_back();
+        QTest::newRow("header cut short") << cut;
+        QTest::newRow("unknown kind") << datagramOf(Kind(99), 0, 0, 0, 0);
+        QTest::newRow("kind zero") << datagramOf(Kind(0), 0, 0, 0, 0);
+        std::vector<std::uint8_t> reserved = datagramOf(Kind::Eos, 0, 0, 0, 0);
+        reserved[12] = 1;
+        QTest::newRow("reserved field set") << reserved;
+        QTest::newRow("unknown sample format") << datagramOf(Kind::AudioCaps, 0, 44100, 2, 0);
+        QTest::newRow("format past the list") << datagramOf(Kind::AudioCaps, 7, 44100, 2, 0);
+        QTest::newRow("rate zero") << datagramOf(Kind::AudioCaps, 2, 0, 2, 0);
+        QTest::newRow("rate negative") << datagramOf(Kind::AudioCaps, 2, -44100, 2, 0);
+        QTest::newRow("rate huge") << datagramOf(Kind::AudioCaps, 2, kMaxRate + 1, 2, 0);
+        QTest::newRow("no channels") << datagramOf(Kind::AudioCaps, 2, 44100, 0, 0);
+        QTest::newRow("channels huge") << datagramOf(Kind::AudioCaps, 2, 44100, 1LL << 40, 0);
+        QTest::newRow("caps with a payload") << datagramOf(Kind::AudioCaps, 2, 44100, 2, 4);
+        QTest::newRow("streams negative") << datagramOf(Kind::Streams, 0, -1, 0, 0);
+        QTest::newRow("streams huge") << datagramOf(Kind::Streams, 0, 1, 1000, 0);
+        QTest::newRow("length below unknown") << datagramOf(Kind::Duration, 0, -2, 0, 0);
+        QTest::newRow("unknown tag") << datagramOf(Kind::Tag, 0, 0, 0, 3);
+        QTest::newRow("tag past the list") << datagramOf(Kind::Tag, 7, 0, 0, 3);
+        QTest::newRow("tag too long") << datagramOf(Kind::Tag, 1, 0, 0, kMaxTextBytes + 1);
+        QTest::newRow("tag value before the first") << datagramOf(Kind::Tag, 1, -1, 0, 3);
+        QTest::newRow("too many tag values") << datagramOf(Kind::Tag, 2, kMaxTagValues, 0, 3);
+        QTest::newRow("cover empty") << datagramOf(Kind::Cover, 0, 10, 0, 0);
+        QTest::newRow("cover of no size") << datagramOf(Kind::Cover, 0, 0, 0, 1);
+        QTest::newRow("cover too large") << datagramOf(Kind::Cover, 0, kMaxCoverBytes + 1, 0, 1);
+        QTest::newRow("cover part past its end") << datagramOf(Kind::Cover, 0, 10, 10, 1);
+        QTest::newRow("cover part before its start") << datagramOf(Kind::Cover, 0, 10, -1, 1);
+        QTest::newRow("cover part longer than the rest") << datagramOf(Kind::Cover, 0, 10, 8, 3);
+        QTest::newRow("samples empty") << datagramOf(Kind::Audio, 0, 0, 0, 0);
+        QTest::newRow("samples too many") << datagramOf(Kind::Audio, 0, 0, 0, kMaxAudioBytes + 1);
+        QTest::newRow("samples before time") << datagramOf(Kind::Audio, 0, -5, 0, 8);
+        QTest::newRow("end with a payload") << datagramOf(Kind::Eos, 0, 0, 0, 1);
+        QTest::newRow("error domain zero") << datagramOf(Kind::Error, 0, 1, 0, 0);
+        QTest::newRow("error domain past") << datagramOf(Kind::Error, 6, 1, 0, 0);
+        QTest::newRow("error code huge") << datagramOf(Kind::Error, 4, 1LL << 40, 0, 0);
+        QTest::newRow("missing flag not 0 or 1") << datagramOf(Kind::Error, 4, 1, 2, 0);
+        QTest::newRow("error text too long") << datagramOf(Kind::Error, 4, 1, 0, kMaxTextBytes + 1);
+        QTest::newRow("ready with unknown layers") << datagramOf(Kind::Ready, 1u << 5, 0, 0, 0);
+        QTest::newRow("open with unknown flags") << datagramOf(Kind::Open, 2, 0, 0, 0);
+        QTest::newRow("seek before the start") << datagramOf(Kind::Seek, 0, -1, 0, 0);
+    }
+    void refused()
+    {
+        QFETCH(std::vector<std::uint8_t>, datagram);
+        QVERIFY(!decode(datagram));
+    }
+
+    // A missing plug-in's media type is checked character by character: nothing but a plain
+    // type and subtype reaches the caps the player makes of it.
+    void missingPlugin_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("plain") << QByteArray("audio/x-midi-event\nMIDI decoder") << true;
+        QTest::newRow("no name") << QByteArray("audio/x-wma\n") << true;
+        QTest::newRow("no newline") << QByteArray("audio/x-wma") << false;
+        QTest::newRow("no subtype") << QByteArray("audio/\nx") << false;
+        QTest::newRow("no type") << QByteArray("/x-wma\nx") << false;
+        QTest::newRow("no slash") << QByteArray("audio\nx") << false;
+        QTest::newRow("two slashes") << QByteArray("audio/x/y\nx") << false;
+        QTest::newRow("caps fields") << QByteArray("audio/x-wma, rate=(int)1\nx") << false;
+        QTest::newRow("a blank") << QByteArray("audio/x wma\nx") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void missingPlugin()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, taken);
+        const std::optional<Message> got = decode(
+            encode({Kind::Missing, 0, 0, 0, 0,
+                    std::vector<std::uint8_t>(payload.begin(), payload.end())}));
+        QCOMPARE(bool(got), taken);
+        if (got)
+            QCOMPARE(QByteArray::fromStdString(got->missingType() + "\n" + got->missingName()),
+                     payload);
+    }
+
+    void sampleBytesOfEveryFormat()
+    {
+        QCOMPARE(sampleBytes(SampleFormat::U8), 1);
+        QCOMPARE(sampleBytes(SampleFormat::S16LE), 2);
+        QCOMPARE(sampleBytes(SampleFormat::S24LE), 3);
+        QCOMPARE(sampleBytes(SampleFormat::S32LE), 4);
+        QCOMPARE(sampleBytes(SampleFormat::F32LE), 4);
+        QCOMPARE(sampleBytes(SampleFormat::F64LE), 8);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestDecoderWire)
+#include "tst_decoderwire.moc"
