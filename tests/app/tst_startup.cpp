@@ -3,7 +3,6 @@
 
 #include "main_window/TForm1.h"
 #include "main_window/TForm3.h"
-#include "main_window/Unit1.h"
 #include "media/TMediaPlayer.h"
 #include "toolkit/TApplication.h"
 #include "toolkit/TForm.h"
@@ -71,7 +70,7 @@ void TestStartup::layoutSizeBeforeTheTick()
     QVERIFY(Form1->videomode->isVisible());
     QVERIFY(Form1->Timer2->Enabled());
     QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 511);
-    QCOMPARE(mascotstep, 0);
+    QCOMPARE(apptest::mascot().mascotstep(), 0);
 }
 
 void TestStartup::startupTick()
@@ -92,7 +91,7 @@ void TestStartup::startupTick()
     QCOMPARE(Form1->Tag, 0);
     QCOMPARE(Form1->PopupMenu1->Tag, 0);
     QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 384);
-    QCOMPARE(mascotstep, 1);
+    QCOMPARE(apptest::mascot().mascotstep(), 1);
     QVERIFY(!Form1->Timer2->Enabled());
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's Media Player"));
 }

@@ -224,7 +224,8 @@ void TestMprisMeta::seekAndSetPosition()
     QFETCH(bool, currentTrack);
     QFETCH(qlonglong, value);
     QFETCH(int, expectedMs);
-    QVERIFY(Form1->letsopen(m_session->wav(QStringLiteral("ten.wav"), 10000), player()));
+    QVERIFY(
+        apptest::opening().letsopen(m_session->wav(QStringLiteral("ten.wav"), 10000), player()));
     player()->setPosition(4000);
     QCOMPARE(player()->Position(), 4000);
     QVERIFY(m_client->property("CanSeek").toBool());

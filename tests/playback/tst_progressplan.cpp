@@ -232,7 +232,7 @@ void TestProgressPlan::theWindowsTimerSleepsWhilePlaying()
     apptest::AppSession session;
     session.startup();
     TMediaPlayer* player = Form1->MediaPlayer1;
-    QVERIFY(Form1->letsopen(session.wav(QStringLiteral("minute.wav"), 60000), player));
+    QVERIFY(apptest::opening().letsopen(session.wav(QStringLiteral("minute.wav"), 60000), player));
     int ticks = 0;
     const TNotifyEvent handler = Form1->Timer1->OnTimer;
     Form1->Timer1->OnTimer = [&](TObject* sender) {
