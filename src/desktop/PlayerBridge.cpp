@@ -86,7 +86,7 @@ qint64 PlayerBridge::positionMs() const
 bool PlayerBridge::enabled(TMPBtnType button) const
 {
     TMediaPlayer* bar = player();
-    return bar && ((bar->EnabledButtons() >> button) & 1);
+    return bar && bar->enabledSet().has(button);
 }
 
 bool PlayerBridge::seekable() const

@@ -25,7 +25,7 @@ void PlayerButtons::mp(TObject*, TMPBtnType Button, bool& DoDefault)
         } else {
             player->Wait = true;
             player->Rewind();
-            player->setEnabledButtons(player->EnabledButtons() & ~(1 << btBack));
+            player->setEnabledButtons(player->enabledSet().without(btBack));
         }
     }
     if (Button == btPlay)
