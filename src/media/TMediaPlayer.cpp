@@ -153,7 +153,7 @@ void TMediaPlayer::Rewind()
     Q_EMIT positionMoved();
 }
 
-void TMediaPlayer::setPosition(int position)
+void TMediaPlayer::seek(int position)
 {
     requireDevice();
     takeWait(); // a seek always waits, within the bound
@@ -210,9 +210,9 @@ bool TMediaPlayer::Seekable() const
     return m_device->seekable();
 }
 
-bool TMediaPlayer::HasPictures() const
+bool TMediaPlayer::HasVideo() const
 {
-    return m_device->hasPictures();
+    return m_device->hasVideo();
 }
 
 const MediaTags& TMediaPlayer::Tags() const
@@ -266,7 +266,7 @@ bool TMediaPlayer::bindEvent(const QString& event, QObject* target, int methodIn
 
 void TMediaPlayer::Click(TMPBtnType button)
 {
-    m_input->letGo();
+    m_input->cancelPress();
     repaint(); // raised again before the handler runs, which may hold the thread for long
     // One guard around both: an exception from the handler also skips the default action.
     tk::guarded([&] {

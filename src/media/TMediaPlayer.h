@@ -71,7 +71,7 @@ public:
     int Position();
     // Moves playback to position (0 to the length) and waits; playing or not, the device
     // stays as it was.
-    void setPosition(int position);
+    void seek(int position);
     int Length();
     int Error() const;
     QString ErrorMessage() const;
@@ -84,8 +84,8 @@ public:
     int PeekLength() const;
     // Whether the open file can be moved to another position; no command either.
     bool Seekable() const;
-    // Whether the open file shows pictures (a movie); no command either.
-    bool HasPictures() const;
+    // Whether the open file has video; no command either.
+    bool HasVideo() const;
     // What the open file's tags say (title, artists, album, picture); empty with nothing
     // open. The program's own windows show the file's name, never these.
     const MediaTags& Tags() const;

@@ -265,7 +265,7 @@ void TestProgressPlan::theWindowsTimerSleepsWhilePlaying()
     QVERIFY(QTest::qWaitFor([] { return Form1->Timer1->remainingMs() > 3600 * 1000; }, 5000));
     player->Click(btPlay);
     QTRY_VERIFY(Form1->Timer1->remainingMs() > kGrain); // asleep again, playing
-    player->setPosition(45000);
+    player->seek(45000);
     QVERIFY(Form1->Timer1->remainingMs() <= kGrain);
     QVERIFY(
         QTest::qWaitFor([&] { return Form1->Label2->Caption() == QStringLiteral("75%"); }, 5000));

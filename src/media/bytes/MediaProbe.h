@@ -43,6 +43,6 @@ private:
                         Result& result);
     static void planMidi(const QByteArray& head, qint64 size, const ProbeFacts& facts,
                          MediaPlan& plan);
-    static bool isMovieContainer(const QByteArray& head);
+    static bool isVideoContainer(const QByteArray& head);
     static void planMpegLength(qint64 size, MediaPlan& plan);
 };
