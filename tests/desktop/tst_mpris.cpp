@@ -216,7 +216,8 @@ void TestMpris::methodsPressTheirButtons()
         // There is a file to control, whichever button is enabled.
         QVERIFY(m_client->property("CanPlay").toBool());
         QVERIFY(m_client->property("CanPause").toBool());
-        QCOMPARE(m_client->property("CanGoPrevious").toBool(), bool(step.enabled & (1 << btBack)));
+        QCOMPARE(m_client->property("CanGoPrevious").toBool(),
+                 ButtonSet::fromInt(step.enabled).has(btBack));
         if (QLatin1String(step.method) == QLatin1String("Previous"))
             QCOMPARE(player()->Position(), 0);
     }

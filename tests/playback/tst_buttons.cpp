@@ -78,7 +78,7 @@ void TestButtons::backRewindsAndDisablesItself()
     // Back removes only itself from whatever set is in force.
     player()->setEnabledButtons(511);
     player()->Click(btBack);
-    QCOMPARE(player()->EnabledButtons(), 511 & ~(1 << btBack));
+    QCOMPARE(player()->enabledSet(), ButtonSet::all().without(btBack));
     // The display keeps its values after back until playback resumes.
     QCOMPARE(Form1->Gauge1->Progress(), progress);
 }
