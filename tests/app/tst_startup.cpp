@@ -30,6 +30,7 @@ private Q_SLOTS:
     void startupTick();
     void splashHiddenByItsTimer();
     void closingTheMainWindowEnds();
+    void aNewMainWindowComesWithNewBehaviours();
 
 private:
     std::unique_ptr<AppSession> m_session;
@@ -120,3 +121,30 @@ void TestStartup::closingTheMainWindowEnds()
 
 QTEST_MAIN(TestStartup)
 #include "tst_startup.moc"
+
+// What one main window's behaviours keep goes with that window: the next start, in the same
+// process, begins from the start values, and its layout's handlers reach its own objects.
+void TestStartup::aNewMainWindowComesWithNewBehaviours()
+{
+    m_session->startup();
+    QVERIFY(apptest::opening().letsopen(m_session->wav(QStringLiteral("tone.wav")),
+                                        Form1->MediaPlayer1));
+    apptest::recent().addrecent(m_session->path(QStringLiteral("tone.wav")), Form1->PopupMenu1);
+    apptest::mascot().CLICKgorble(nullptr, mbLeft, {}, 0, 0);
+    QCOMPARE(apptest::opening().lastext(), QStringLiteral(".wav"));
+    QVERIFY(!apptest::recent().recentpaths()[0].isEmpty());
+    QCOMPARE(apptest::mascot().mascotframe(), 1);
+
+    m_session.reset();
+    m_session = std::make_unique<AppSession>();
+    QVERIFY(!apptest::opening().openedok());
+    QVERIFY(apptest::opening().lastext().isEmpty());
+    QVERIFY(apptest::opening().lasterror().isEmpty());
+    for (const QString& path : apptest::recent().recentpaths())
+        QVERIFY(path.isEmpty());
+    QCOMPARE(apptest::mascot().mascotframe(), 0);
+    QCOMPARE(apptest::mascot().mascotstep(), 0);
+    m_session->startup();
+    Form1->Timer3->tick(); // the layout's Timer3Timer: this window's mascot steps on
+    QCOMPARE(apptest::mascot().mascotframe(), 1);
+}
