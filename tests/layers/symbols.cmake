@@ -45,8 +45,9 @@ foreach(object ${objects})
       continue()
     endif()
     string(REGEX REPLACE "^guard variable for " "" guarded "${name}")
-    if(name MATCHES "^Form[1-7]$" OR guarded IN_LIST ALLOWED OR name MATCHES "^DW\\.ref\\." OR name MATCHES "asan_|ubsan_"
-       OR name IN_LIST ALLOWED)
+    # The sanitizers' own records of each global (an ASan build) are theirs, not ours.
+    if(name MATCHES "^Form[1-7]$" OR guarded IN_LIST ALLOWED OR name MATCHES "^DW\\.ref\\."
+       OR name MATCHES "^_*(odr_)?asan|ubsan")
       continue()
     endif()
     list(APPEND faults "${object}: ${name} (writable, in ${section})")
