@@ -3,12 +3,13 @@
 #include "desktop/DesktopStart.h"
 #include "desktop/Handover.h"
 #include "main_window/TForm1.h"
-#include "main_window/Unit1.h"
+#include "playback/Opening.h"
+#include "playback/RecentList.h"
 #include "toolkit/Guard.h"
 
 #include <memory>
 
-DesktopLink::DesktopLink(TForm1* form) : m_form(form)
+DesktopLink::DesktopLink(TForm1* form) : m_form(form), m_parts(partsof(form))
 {
     connect(form, &TForm1::startupFinished, this, &PlayerHost::startupFinished);
 }
@@ -34,9 +35,9 @@ bool DesktopLink::open(const QString& path)
 {
     bool opened = false;
     tk::guarded([&] {
-        opened = m_form->letsopen(path, m_form->MediaPlayer1);
+        opened = m_parts.opening->letsopen(path, m_form->MediaPlayer1);
         if (opened)
-            addrecent(path, m_form->PopupMenu1);
+            m_parts.recent->addrecent(path, m_form->PopupMenu1);
     });
     return opened;
 }

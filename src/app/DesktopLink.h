@@ -3,6 +3,7 @@
 // desktop reaches up into the program's windows.
 #pragma once
 
+#include "app/MainWindowParts.h"
 #include "app/Project1.h"
 #include "desktop/PlayerHost.h"
 
@@ -23,6 +24,7 @@ public:
 
 private:
     TForm1* m_form;
+    MainWindowParts m_parts;
 };
 
 // The desktop's part for the main window Form1; path (may be empty) opens and plays once

@@ -1,6 +1,7 @@
 #include "app/Project1.h"
 
 #include "about/TForm6.h"
+#include "app/MainWindowParts.h"
 #include "errors/TForm5.h"
 #include "errors/TForm7.h"
 #include "main_window/TForm1.h"
@@ -14,7 +15,7 @@
 
 void createforms()
 {
-    Application->CreateForm(Form1);
+    Application->CreateForm(Form1, bindmainwindow);
     StartupTimeline::mark("Form1 created");
     Application->CreateForm(Form3);
     StartupTimeline::mark("Form3 created");

@@ -151,7 +151,7 @@ void MprisPlayer::moveTo(qlonglong position)
     const qint64 lengthMs = m_bridge->track().lengthMs;
     if (lengthMs > 0 && position > qlonglong(lengthMs) * 1000)
         return;
-    if (m_bridge->seekTo(position / 1000))
+    if (m_bridge->seek(position / 1000))
         Q_EMIT Seeked(Position());
 }
 

@@ -86,7 +86,7 @@ qint64 PlayerBridge::positionMs() const
 bool PlayerBridge::enabled(TMPBtnType button) const
 {
     TMediaPlayer* bar = player();
-    return bar && ((bar->EnabledButtons() >> button) & 1);
+    return bar && bar->enabledSet().has(button);
 }
 
 bool PlayerBridge::seekable() const
@@ -95,13 +95,13 @@ bool PlayerBridge::seekable() const
     return bar && bar->PeekMode() != mpNotReady && bar->Seekable();
 }
 
-bool PlayerBridge::hasPictures() const
+bool PlayerBridge::hasVideo() const
 {
     TMediaPlayer* bar = player();
-    return bar && bar->HasPictures();
+    return bar && bar->HasVideo();
 }
 
-bool PlayerBridge::seekTo(qint64 ms)
+bool PlayerBridge::seek(qint64 ms)
 {
     TMediaPlayer* bar = player();
     if (!seekable() || !tk::takesInputNow(bar))
@@ -109,7 +109,7 @@ bool PlayerBridge::seekTo(qint64 ms)
     const int position = int(std::clamp<qint64>(ms, 0, INT_MAX));
     bool moved = false;
     tk::guarded([&] {
-        bar->setPosition(position);
+        bar->seek(position);
         moved = bar->Error() == 0;
     });
     Q_EMIT changed(); // stopped at the start before, it may stand part-way through now

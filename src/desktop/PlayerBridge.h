@@ -40,15 +40,15 @@ public:
     bool enabled(TMPBtnType button) const;
     // Whether a file is open and can be moved to another position.
     bool seekable() const;
-    // Whether the open file shows pictures (a movie).
-    bool hasPictures() const;
+    // Whether the open file has video.
+    bool hasVideo() const;
     // Presses the button as a mouse click would: only when it is visible, enabled and no
     // modal window is up. True when it was clicked.
     bool press(TMPBtnType button);
     // Moves playback to ms through the device the buttons use, under the same rule as a press:
     // only with a seekable file open, the main window shown and no modal window up. True when
     // it moved.
-    bool seekTo(qint64 ms);
+    bool seek(qint64 ms);
 
     double volume() const;
     void setVolume(double volume);

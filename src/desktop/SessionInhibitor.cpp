@@ -24,9 +24,9 @@ void SessionInhibitor::follow()
 {
     using Level = BusInhibitor::Level;
     const bool playing = m_bridge->status() == PlayerBridge::Status::Playing;
-    m_level = !playing                  ? Level::None
-              : m_bridge->hasPictures() ? Level::IdleAndSuspend
-                                        : Level::Suspend;
+    m_level = !playing               ? Level::None
+              : m_bridge->hasVideo() ? Level::IdleAndSuspend
+                                     : Level::Suspend;
     if (m_bus)
         m_bus->want(m_level);
     m_saver.suspend(m_level == Level::IdleAndSuspend);

@@ -3,27 +3,9 @@
 #include "about/TForm6.h"
 #include "main_window/ButtonSets.h"
 #include "main_window/TForm3.h"
-#include "main_window/Unit1.h"
 #include "toolkit/TApplication.h"
 
 TForm1* Form1 = nullptr;
-
-bool openedok = false;
-QString lastext;
-QString lasterror;
-std::array<QString, 6> recentpaths;
-int mascotframe = 0;
-int mascotstep = 0;
-
-void resetUnit1()
-{
-    openedok = false;
-    lastext.clear();
-    lasterror.clear();
-    recentpaths = {};
-    mascotframe = 0;
-    mascotstep = 0;
-}
 
 // The start-up tick: runs once, after the main window has been shown at its layout size.
 void TForm1::Timer2Timer(TObject*)
@@ -41,7 +23,6 @@ void TForm1::Timer2Timer(TObject*)
     Label1->setCaption(QString());
     for (const QChar c : title)
         Label1->setCaption(Label1->Caption() + c);
-    mascotstep = 1;
     Q_EMIT startupFinished();
 }
 

@@ -1,10 +1,10 @@
 // The main window: the player strip with its progress bar and buttons, the lower bar with the
-// recent, about and mascot links, and the mascot column. Its handlers are spread over the
-// folders of the program: start-up and panel states here, opening, buttons, progress and the
-// recent list in playback/, the mascot in mascot/.
+// recent, about and mascot links, and the mascot column. The window itself runs its start-up
+// tick, its close and its panel states; its other handlers are those of the objects that the
+// program's start lends it before its layout loads (TForm::addHandlers): opening, the player
+// buttons, progress and the recent list of playback/, the mascot of mascot/.
 #pragma once
 
-#include "main_window/Unit1.h"
 #include "media/TMediaPlayer.h"
 #include "toolkit/TBevel.h"
 #include "toolkit/TButton.h"
@@ -64,57 +64,15 @@ public:
     Q_INVOKABLE void Timer2Timer(TObject* Sender);
     Q_INVOKABLE void closing(TObject* Sender, TCloseAction& Action);
 
-    // Player buttons and panel states.
-    Q_INVOKABLE void mp(TObject* Sender, TMPBtnType Button, bool& DoDefault);
+    // Panel states.
     void paneltoggle();
     Q_INVOKABLE void CLICKabout(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
                                 int Y);
 
-    // Opening media.
-    void chooseandopen();
-    // True when the path itself opened (not the fallback sound).
-    bool letsopen(const QString& path, TMediaPlayer* player);
-    void ResetPlayer(const QString& path, TMediaPlayer* player);
-    void resetvideo(const QString& ext);
-    // The sound opened in place of a file that fails: fallbackpath() unless set otherwise (a
-    // test points it at a missing file to see both opens fail).
-    void setfallbacksound(const QString& path) { m_fallbacksound = path; }
-
-    // Progress display.
-    void updategauge(TMediaPlayer* player, TGauge* gauge, TLabel* label);
-    Q_INVOKABLE void Timer1Timer(TObject* Sender);
-    // Lets Timer1 sleep until the display can next change (Progress.cpp).
-    void planprogress();
-
-    // Recent media.
-    Q_INVOKABLE void CLICKrecent(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
-                                 int Y);
-    Q_INVOKABLE void Song1Click(TObject* Sender);
-    Q_INVOKABLE void Song2Click(TObject* Sender);
-    Q_INVOKABLE void Song3Click(TObject* Sender);
-    Q_INVOKABLE void Song4Click(TObject* Sender);
-    Q_INVOKABLE void Song5Click(TObject* Sender);
-    Q_INVOKABLE void Song6Click(TObject* Sender);
-
-    // Mascot.
-    void putgorble(int index);
-    Q_INVOKABLE void Timer3Timer(TObject* Sender);
-    Q_INVOKABLE void CLICKgorble(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
-                                 int Y);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 Q_SIGNALS:
-    // The start-up tick has run: the player takes files from outside from now on.
+    // The start-up tick has run: the mascot dances on and the player takes files from outside
+    // from now on.
     void startupFinished();
-
-private:
-    void finishopen(const QString& path, TMediaPlayer* player);
-    void opensong(int slot);
-
-    QString m_fallbacksound = fallbackpath();
-    bool m_progressheard = false; // planprogress follows the device's changes
 };
 
 extern TForm1* Form1;

@@ -1,38 +1,43 @@
-// The dancing mascot in the main window's mascot column: a run-up through frames 1 to 8, then
-// the dance loop 9..15..9 for ever, one frame every tick, seen or not.
+#include "mascot/Mascot.h"
+
 #include "main_window/TForm1.h"
-#include "main_window/Unit1.h"
 
-#include <QResizeEvent>
+#include <QEvent>
 
-void TForm1::putgorble(int index)
+Mascot::Mascot(TForm1& form) : QObject(&form), m_form(form)
 {
-    ImageList1->Draw(Image1->Canvas(), 0, 0, index);
-    Image1->Repaint();
+    connect(&form, &TForm1::startupFinished, this, [this] { m_mascotstep = 1; });
+    form.installEventFilter(this);
 }
 
-void TForm1::Timer3Timer(TObject*)
+void Mascot::putgorble(int index)
 {
-    mascotframe = mascotframe + mascotstep;
-    if (mascotframe == 15)
-        mascotstep = -1;
-    if (mascotframe == 9)
-        mascotstep = 1;
-    putgorble(mascotframe);
-    Image1->Repaint();
+    m_form.ImageList1->Draw(m_form.Image1->Canvas(), 0, 0, index);
+    m_form.Image1->Repaint();
 }
 
-void TForm1::CLICKgorble(TObject*, TMouseButton, TShiftState, int, int)
+void Mascot::Timer3Timer(TObject*)
 {
-    if (Tag == 2) {
-        setClientWidth(271);
-        Tag = 1;
+    m_mascotframe = m_mascotframe + m_mascotstep;
+    if (m_mascotframe == 15)
+        m_mascotstep = -1;
+    if (m_mascotframe == 9)
+        m_mascotstep = 1;
+    putgorble(m_mascotframe);
+    m_form.Image1->Repaint();
+}
+
+void Mascot::CLICKgorble(TObject*, TMouseButton, TShiftState, int, int)
+{
+    if (m_form.Tag == 2) {
+        m_form.setClientWidth(271);
+        m_form.Tag = 1;
         return;
     }
-    setClientWidth(350);
-    Tag = 2;
-    mascotstep = 1;
-    mascotframe = 1;
+    m_form.setClientWidth(350);
+    m_form.Tag = 2;
+    m_mascotstep = 1;
+    m_mascotframe = 1;
     putgorble(1);
 }
 
@@ -40,10 +45,14 @@ void TForm1::CLICKgorble(TObject*, TMouseButton, TShiftState, int, int)
 // served in batches with the other unseen ones, and widening the window serves what it owes
 // before the column is painted, so the frame shown is the one the ticks have reached. Until
 // the start-up tick has set the step it ticks on its own, so that no tick of before it comes
-// after it.
-void TForm1::resizeEvent(QResizeEvent* event)
+// after it. The window's own resize handling does nothing that this depends on, so the filter
+// may run before it.
+bool Mascot::eventFilter(QObject* watched, QEvent* event)
 {
-    TForm::resizeEvent(event);
-    if (Timer3 && Image1 && Timer2)
-        Timer3->setHeld(!Timer2->Enabled() && Image1->x() >= width());
+    if (watched == &m_form && event->type() == QEvent::Resize) {
+        TTimer* timer = m_form.Timer3;
+        if (timer && m_form.Image1 && m_form.Timer2)
+            timer->setHeld(!m_form.Timer2->Enabled() && m_form.Image1->x() >= m_form.width());
+    }
+    return false;
 }

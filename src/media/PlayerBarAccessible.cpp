@@ -34,7 +34,7 @@ public:
     {
         if (!isValid())
             return {};
-        const int count = int(playerbar::visibleButtons(m_player->VisibleButtons()).size());
+        const int count = int(playerbar::visibleButtons(m_player->visibleSet()).size());
         const QRect local = playerbar::buttonRect(index(), count, m_player->size());
         return QRect(m_player->mapToGlobal(local.topLeft()), local.size());
     }
@@ -69,9 +69,9 @@ private:
     {
         if (!m_player)
             return -1;
-        return int(playerbar::visibleButtons(m_player->VisibleButtons()).indexOf(m_value));
+        return int(playerbar::visibleButtons(m_player->visibleSet()).indexOf(m_value));
     }
-    bool enabled() const { return m_player && ((m_player->EnabledButtons() >> m_value) & 1); }
+    bool enabled() const { return m_player && m_player->enabledSet().has(m_value); }
 
     QPointer<TMediaPlayer> m_player;
     int m_value;
@@ -111,12 +111,12 @@ TMediaPlayer* PlayerBarAccessible::player() const
 
 int PlayerBarAccessible::childCount() const
 {
-    return int(playerbar::visibleButtons(player()->VisibleButtons()).size());
+    return int(playerbar::visibleButtons(player()->visibleSet()).size());
 }
 
 QAccessibleInterface* PlayerBarAccessible::child(int index) const
 {
-    const QList<int> values = playerbar::visibleButtons(player()->VisibleButtons());
+    const QList<int> values = playerbar::visibleButtons(player()->visibleSet());
     if (index < 0 || index >= values.size())
         return nullptr;
     const int value = values[index];

@@ -22,11 +22,9 @@ constexpr int kDefaultWidth = 141;
 constexpr int kDefaultHeight = 20;
 
 // The sets that AutoEnable chooses: what makes sense for a device in each state.
-constexpr int kAutoClosed = 1 << btEject;
-constexpr int kAutoStopped = (1 << btPlay) | (1 << btNext) | (1 << btPrev) | (1 << btStep) |
-                             (1 << btBack) | (1 << btRecord) | (1 << btEject);
-constexpr int kAutoPlaying = (1 << btPause) | (1 << btStop) | (1 << btNext) | (1 << btPrev) |
-                             (1 << btStep) | (1 << btBack) | (1 << btEject);
+constexpr ButtonSet kAutoClosed{btEject};
+constexpr ButtonSet kAutoStopped{btPlay, btNext, btPrev, btStep, btBack, btRecord, btEject};
+constexpr ButtonSet kAutoPlaying{btPause, btStop, btNext, btPrev, btStep, btBack, btEject};
 
 // Layouts create the player by its class name, like the toolkit's own components; screen
 // readers see its buttons through their own accessible interfaces. Registered here alone.
@@ -71,24 +69,24 @@ bool TMediaPlayer::deviceSetUp(QDeadlineTimer deadline)
 
 void TMediaPlayer::setVisibleButtons(int set)
 {
-    m_visibleButtons = set & 511;
+    m_visibleButtons = ButtonSet::fromInt(set);
     m_input->moveFocus(0, visibleCount());
     update();
 }
 
 void TMediaPlayer::setColoredButtons(int set)
 {
-    m_coloredButtons = set & 511;
+    m_coloredButtons = ButtonSet::fromInt(set);
     update();
 }
 
-void TMediaPlayer::setEnabledButtons(int set)
+void TMediaPlayer::setEnabledButtons(ButtonSet set)
 {
-    if (m_enabledButtons == (set & 511))
+    if (m_enabledButtons == set)
         return;
-    m_enabledButtons = set & 511;
+    m_enabledButtons = set;
     update();
-    Q_EMIT enabledButtonsChanged(m_enabledButtons);
+    Q_EMIT enabledButtonsChanged(m_enabledButtons.toInt());
 }
 
 void TMediaPlayer::setDeviceOptions(const MciOptions& options)
@@ -155,7 +153,7 @@ void TMediaPlayer::Rewind()
     Q_EMIT positionMoved();
 }
 
-void TMediaPlayer::setPosition(int position)
+void TMediaPlayer::seek(int position)
 {
     requireDevice();
     takeWait(); // a seek always waits, within the bound
@@ -212,9 +210,9 @@ bool TMediaPlayer::Seekable() const
     return m_device->seekable();
 }
 
-bool TMediaPlayer::HasPictures() const
+bool TMediaPlayer::HasVideo() const
 {
-    return m_device->hasPictures();
+    return m_device->hasVideo();
 }
 
 const MediaTags& TMediaPlayer::Tags() const
@@ -268,7 +266,7 @@ bool TMediaPlayer::bindEvent(const QString& event, QObject* target, int methodIn
 
 void TMediaPlayer::Click(TMPBtnType button)
 {
-    m_input->letGo();
+    m_input->cancelPress();
     repaint(); // raised again before the handler runs, which may hold the thread for long
     // One guard around both: an exception from the handler also skips the default action.
     tk::guarded([&] {
@@ -301,9 +299,9 @@ void TMediaPlayer::paintEvent(QPaintEvent*)
     for (int i = 0; i < visibleCount(); ++i) {
         const int value = valueAt(i);
         const bool down = m_input->isDown(i);
-        const auto look = !isEnabledButton(value)           ? playerbar::GlyphLook::Disabled
-                          : (m_coloredButtons >> value) & 1 ? playerbar::GlyphLook::Coloured
-                                                            : playerbar::GlyphLook::Plain;
+        const auto look = !isEnabledButton(value)       ? playerbar::GlyphLook::Disabled
+                          : m_coloredButtons.has(value) ? playerbar::GlyphLook::Coloured
+                                                        : playerbar::GlyphLook::Plain;
         playerbar::paintButtonFace(painter, rectAt(i), down);
         playerbar::paintGlyph(painter, rectAt(i), value, look, down);
         if (hasFocus() && i == m_input->focus())

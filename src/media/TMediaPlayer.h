@@ -4,6 +4,7 @@
 // EMCIDeviceError "No MCI device open" when none is open, and Wait applies to one command.
 #pragma once
 
+#include "media/base/ButtonSet.h"
 #include "media/base/MciOptions.h"
 #include "media/base/MediaTags.h"
 #include "toolkit/TControl.h"
@@ -15,7 +16,6 @@
 #include <functional>
 #include <memory>
 
-enum TMPBtnType { btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject };
 enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
 
 using TMPBtnClickEvent = std::function<void(TObject* Sender, TMPBtnType Button, bool& DoDefault)>;
@@ -47,12 +47,17 @@ public:
     explicit TMediaPlayer(QWidget* parent = nullptr);
     ~TMediaPlayer() override;
 
-    int VisibleButtons() const { return m_visibleButtons; }
+    // The three sets as the layout's properties write them (ints, ButtonSet::toInt) and as
+    // code names them.
+    int VisibleButtons() const { return m_visibleButtons.toInt(); }
     void setVisibleButtons(int set);
-    int ColoredButtons() const { return m_coloredButtons; }
+    ButtonSet visibleSet() const { return m_visibleButtons; }
+    int ColoredButtons() const { return m_coloredButtons.toInt(); }
     void setColoredButtons(int set);
-    int EnabledButtons() const { return m_enabledButtons; }
-    void setEnabledButtons(int set);
+    int EnabledButtons() const { return m_enabledButtons.toInt(); }
+    void setEnabledButtons(int set) { setEnabledButtons(ButtonSet::fromInt(set)); }
+    ButtonSet enabledSet() const { return m_enabledButtons; }
+    void setEnabledButtons(ButtonSet set);
 
     // Device operations.
     void Open();
@@ -66,7 +71,7 @@ public:
     int Position();
     // Moves playback to position (0 to the length) and waits; playing or not, the device
     // stays as it was.
-    void setPosition(int position);
+    void seek(int position);
     int Length();
     int Error() const;
     QString ErrorMessage() const;
@@ -79,8 +84,8 @@ public:
     int PeekLength() const;
     // Whether the open file can be moved to another position; no command either.
     bool Seekable() const;
-    // Whether the open file shows pictures (a movie); no command either.
-    bool HasPictures() const;
+    // Whether the open file has video; no command either.
+    bool HasVideo() const;
     // What the open file's tags say (title, artists, album, picture); empty with nothing
     // open. The program's own windows show the file's name, never these.
     const MediaTags& Tags() const;
@@ -140,7 +145,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool isEnabledButton(int value) const { return (m_enabledButtons >> value) & 1; }
+    bool isEnabledButton(int value) const { return m_enabledButtons.has(value); }
     int visibleCount() const;
     int valueAt(int index) const;
     QRect rectAt(int index) const;
@@ -152,9 +157,9 @@ private:
     void announce();
 
     std::unique_ptr<MciDevice> m_device;
-    int m_visibleButtons = 453;
-    int m_coloredButtons = 383;
-    int m_enabledButtons = 511;
+    ButtonSet m_visibleButtons{btPlay, btStop, btBack, btRecord, btEject}; // 453
+    ButtonSet m_coloredButtons = ButtonSet::all().without(btRecord);       // 383
+    ButtonSet m_enabledButtons = ButtonSet::all();
     std::unique_ptr<playerbar::Input> m_input;
     double m_volume = 1.0;
     // What the signals last said.

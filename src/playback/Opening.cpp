@@ -1,42 +1,20 @@
-// Opening media: the chooser flow, reopening a recent path, and the fallback sound.
+#include "playback/Opening.h"
+
 #include "errors/TForm5.h"
 #include "errors/TForm7.h"
 #include "main_window/ButtonSets.h"
 #include "main_window/TForm1.h"
 #include "main_window/TForm2.h"
-#include "main_window/Unit1.h"
 #include "media/EMCIDeviceError.h"
+#include "playback/Progress.h"
 #include "toolkit/TApplication.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-
-QString filenamepart(const QString& path)
+Opening::Opening(TForm1& form, Progress& progress)
+    : QObject(&form), m_form(form), m_progress(progress)
 {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QString extensionof(const QString& path)
-{
-    const QString name = filenamepart(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot);
-}
-
-// Beside the executable (the build folder), else in ../share/gorble-player/ from it (an
-// installed copy, wherever its prefix lies); the first when neither has it.
-QString fallbackpath()
-{
-    const QString name = QStringLiteral("Bazzo Gorble.wav");
-    const QDir bin(QCoreApplication::applicationDirPath());
-    const QString beside = bin.filePath(name);
-    const QString shared = QDir::cleanPath(
-        bin.filePath(QStringLiteral("../share/gorble-player/") + name));
-    return QFileInfo::exists(beside) || !QFileInfo::exists(shared) ? beside : shared;
-}
-
-bool tryopen(const QString& path, TMediaPlayer* player)
+bool Opening::tryopen(const QString& path, TMediaPlayer* player)
 {
     bool result = true;
     player->FileName = path;
@@ -47,80 +25,83 @@ bool tryopen(const QString& path, TMediaPlayer* player)
         player->Open();
     } catch (const EMCIDeviceError&) {
         result = false;
-        lasterror = player->ErrorMessage();
-        if (lasterror == QLatin1String("No MCI device open"))
+        m_lasterror = player->ErrorMessage();
+        if (m_lasterror == QLatin1String("No MCI device open"))
             Form7->ShowModal();
         Form5->ShowModal();
     }
-    Form1->updategauge(player, Form1->Gauge1, Form1->Label2);
+    m_progress.updategauge(player, m_form.Gauge1, m_form.Label2);
     return result;
 }
 
-void TForm1::ResetPlayer(const QString& path, TMediaPlayer* player)
+void Opening::ResetPlayer(const QString& path, TMediaPlayer* player)
 {
-    setCaption(QStringLiteral("Bazzo Gorble's - ") + filenamepart(path));
+    m_form.setCaption(QStringLiteral("Bazzo Gorble's - ") + filenamepart(path));
     Application->setTitle(QStringLiteral("Gorble's - ") + filenamepart(path));
     player->setEnabledButtons(afteropen);
 }
 
 // The steps every successful open shares, whichever flow made it.
-void TForm1::finishopen(const QString& path, TMediaPlayer* player)
+void Opening::finishopen(const QString& path, TMediaPlayer* player)
 {
     ResetPlayer(path, player);
-    Gauge1->setProgress(0);
-    Timer1->setEnabled(true);
+    m_form.Gauge1->setProgress(0);
+    m_form.Timer1->setEnabled(true);
 }
 
-void TForm1::resetvideo(const QString& ext)
+void Opening::resetvideo(const QString& ext)
 {
     static const char* const soundonly[] = {".MP3", ".WAV", ".MID", ".WMA",
                                             ".mp3", ".wav", ".mid", ".wma"};
     for (const char* candidate : soundonly) {
         if (ext == QLatin1String(candidate)) {
             Form2->Hide();
-            videomode->setVisible_(false);
+            m_form.videomode->setVisible_(false);
             return;
         }
     }
 }
 
-bool TForm1::letsopen(const QString& path, TMediaPlayer* player)
+// After a failed open: the fallback sound, with the error window shown once more when it
+// opens. True when it opened.
+bool Opening::openfallback(TMediaPlayer* player)
+{
+    const QString& fallback = m_fallbacksound;
+    if (!tryopen(fallback, player))
+        return false;
+    Form5->ShowModal();
+    finishopen(fallback, player);
+    resetvideo(extensionof(fallback));
+    return true;
+}
+
+bool Opening::letsopen(const QString& path, TMediaPlayer* player)
 {
     if (tryopen(path, player)) {
         finishopen(path, player);
-        lastext = extensionof(path);
-        resetvideo(lastext);
+        m_lastext = extensionof(path);
+        resetvideo(m_lastext);
         return true;
     }
-    const QString& fallback = m_fallbacksound;
-    if (tryopen(fallback, player)) {
-        Form5->ShowModal();
-        finishopen(fallback, player);
-        resetvideo(extensionof(fallback));
-    }
+    openfallback(player);
     return false;
 }
 
-// The eject button: choose a file, open it (or the fallback sound), remember it.
-void TForm1::chooseandopen()
+bool Opening::chooseandopen()
 {
-    if (!OpenDialog1->Execute()) {
-        openedok = false;
-    } else if (tryopen(OpenDialog1->FileName, MediaPlayer1)) {
-        finishopen(OpenDialog1->FileName, MediaPlayer1);
-        openedok = true;
-        lastext = extensionof(OpenDialog1->FileName);
-        resetvideo(lastext);
+    TOpenDialog* chooser = m_form.OpenDialog1;
+    TMediaPlayer* player = m_form.MediaPlayer1;
+    if (!chooser->Execute()) {
+        m_openedok = false;
+    } else if (tryopen(chooser->FileName, player)) {
+        finishopen(chooser->FileName, player);
+        m_openedok = true;
+        m_lastext = extensionof(chooser->FileName);
+        resetvideo(m_lastext);
     } else {
-        openedok = false;
-        const QString& fallback = m_fallbacksound;
-        if (tryopen(fallback, MediaPlayer1)) {
-            Form5->ShowModal();
-            finishopen(fallback, MediaPlayer1);
-            resetvideo(extensionof(fallback));
-            OpenDialog1->FileName.clear();
-        }
+        m_openedok = false;
+        if (openfallback(player))
+            chooser->FileName.clear();
     }
-    if (openedok)
-        addrecent(OpenDialog1->FileName, PopupMenu1);
+    return m_openedok;
 }

@@ -1,25 +1,35 @@
-// The player buttons: play and stop keep the bar's own actions; back, record and eject are
-// the program's own.
+#include "playback/PlayerButtons.h"
+
 #include "main_window/ButtonSets.h"
 #include "main_window/TForm1.h"
+#include "playback/Opening.h"
+#include "playback/RecentList.h"
 
-void TForm1::mp(TObject*, TMPBtnType Button, bool& DoDefault)
+PlayerButtons::PlayerButtons(TForm1& form, Opening& opening, RecentList& recent)
+    : QObject(&form), m_form(form), m_opening(opening), m_recent(recent)
 {
+}
+
+void PlayerButtons::mp(TObject*, TMPBtnType Button, bool& DoDefault)
+{
+    TMediaPlayer* player = m_form.MediaPlayer1;
     DoDefault = true;
     if (Button == btBack || Button == btRecord || Button == btEject) {
         DoDefault = false;
         if (Button == btEject) {
-            chooseandopen();
+            // The chooser flow ends by remembering the file it opened as asked.
+            if (m_opening.chooseandopen())
+                m_recent.addrecent(m_form.OpenDialog1->FileName, m_form.PopupMenu1);
         } else if (Button == btRecord) {
-            paneltoggle();
+            m_form.paneltoggle();
         } else {
-            MediaPlayer1->Wait = true;
-            MediaPlayer1->Rewind();
-            MediaPlayer1->setEnabledButtons(MediaPlayer1->EnabledButtons() & ~(1 << btBack));
+            player->Wait = true;
+            player->Rewind();
+            player->setEnabledButtons(player->enabledSet().without(btBack));
         }
     }
     if (Button == btPlay)
-        MediaPlayer1->setEnabledButtons(afterplay);
+        player->setEnabledButtons(afterplay);
     if (Button == btStop)
-        MediaPlayer1->setEnabledButtons(afterstop);
+        player->setEnabledButtons(afterstop);
 }

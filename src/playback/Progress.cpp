@@ -1,4 +1,3 @@
-// The progress bar and the percentage label follow the open device's position.
 #include "playback/Progress.h"
 
 #include "main_window/TForm1.h"
@@ -63,7 +62,7 @@ qint64 gaugestepahead(int position, int length, int maxvalue)
     return ahead - position;
 }
 
-void TForm1::updategauge(TMediaPlayer* player, TGauge* gauge, TLabel* label)
+void Progress::updategauge(TMediaPlayer* player, TGauge* gauge, TLabel* label)
 {
     if (player->DeviceID() == 0)
         return;
@@ -80,10 +79,12 @@ void TForm1::updategauge(TMediaPlayer* player, TGauge* gauge, TLabel* label)
         label->setCaption(caption);
 }
 
-void TForm1::Timer1Timer(TObject*)
+Progress::Progress(TForm1& form) : QObject(&form), m_form(form) {}
+
+void Progress::Timer1Timer(TObject*)
 {
-    if (MediaPlayer1->Mode() == mpPlaying)
-        updategauge(MediaPlayer1, Gauge1, Label2);
+    if (m_form.MediaPlayer1->Mode() == mpPlaying)
+        updategauge(m_form.MediaPlayer1, m_form.Gauge1, m_form.Label2);
     planprogress();
 }
 
@@ -101,18 +102,19 @@ qint64 gaugesleep(bool playing, int position, int length, int maxvalue)
 // and plans again. Anything that changes the mode, the file, the length or the position
 // elsewhere than playing takes it wakes the timer for its next grid tick. The plan reads the
 // device without a command, so the result of the last command stays as it was.
-void TForm1::planprogress()
+void Progress::planprogress()
 {
+    TMediaPlayer* player = m_form.MediaPlayer1;
+    TTimer* timer = m_form.Timer1;
     if (!m_progressheard) { // before the first tick the timer has never slept
         m_progressheard = true;
-        const auto wake = [this] { Timer1->wake(); };
-        connect(MediaPlayer1, &TMediaPlayer::modeChanged, Timer1, wake);
-        connect(MediaPlayer1, &TMediaPlayer::fileChanged, Timer1, wake);
-        connect(MediaPlayer1, &TMediaPlayer::lengthChanged, Timer1, wake);
-        connect(MediaPlayer1, &TMediaPlayer::positionMoved, Timer1, wake);
+        const auto wake = [timer] { timer->wake(); };
+        connect(player, &TMediaPlayer::modeChanged, timer, wake);
+        connect(player, &TMediaPlayer::fileChanged, timer, wake);
+        connect(player, &TMediaPlayer::lengthChanged, timer, wake);
+        connect(player, &TMediaPlayer::positionMoved, timer, wake);
     }
-    const qint64 ms = gaugesleep(MediaPlayer1->PeekMode() == mpPlaying,
-                                 MediaPlayer1->PeekPosition(), MediaPlayer1->PeekLength(),
-                                 Gauge1->MaxValue());
-    Timer1->sleep(ms < 0 ? TTimer::kForever : ms);
+    const qint64 ms = gaugesleep(player->PeekMode() == mpPlaying, player->PeekPosition(),
+                                 player->PeekLength(), m_form.Gauge1->MaxValue());
+    timer->sleep(ms < 0 ? TTimer::kForever : ms);
 }

@@ -78,12 +78,31 @@ void setFont(QObject* object, const QJsonObject& data)
     }
 }
 
-int findHandler(QObject* form, const QString& name)
+// A handler of the window itself, else of one of the objects that lend it theirs, in the
+// order they were added; the first that has the name answers.
+struct Handler {
+    QObject* target;
+    int method;
+};
+
+int methodNamed(const QObject* owner, const QString& name)
 {
-    const QMetaObject* meta = form->metaObject();
+    const QMetaObject* meta = owner->metaObject();
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
         if (QString::fromLatin1(meta->method(i).name()) == name)
             return i;
+    }
+    return -1;
+}
+
+Handler findHandler(TForm* form, const QString& name)
+{
+    QList<QObject*> owners{form};
+    owners.append(form->handlerOwners());
+    for (QObject* owner : owners) {
+        const int method = methodNamed(owner, name);
+        if (method >= 0)
+            return {owner, method};
     }
     fail(QString("%1 has no handler %2").arg(form->objectName(), name));
 }
@@ -93,8 +112,8 @@ void bindEvents(QObject* object, TForm* form, const QJsonObject& data)
     const QJsonObject events = data.value(QLatin1String("events")).toObject();
     for (auto it = events.begin(); it != events.end(); ++it) {
         auto* source = dynamic_cast<EventSource*>(object);
-        const int handler = findHandler(form, it.value().toString());
-        if (!source || !source->bindEvent(it.key(), form, handler))
+        const Handler handler = findHandler(form, it.value().toString());
+        if (!source || !source->bindEvent(it.key(), handler.target, handler.method))
             fail(QString("%1 has no event %2").arg(object->objectName(), it.key()));
     }
 }

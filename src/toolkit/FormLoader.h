@@ -11,8 +11,9 @@
 // are written by name ("bsToolWindow").
 //
 // Members: a window declares Q_PROPERTY(TLabel* Label1 MEMBER Label1) for each component it
-// uses; the loader fills it. Handlers: Q_INVOKABLE methods of the window, found by name; the
-// parameters must match the event (TObject* Sender for notifications).
+// uses; the loader fills it. Handlers: Q_INVOKABLE methods found by name, of the window or of
+// an object that lends the window its handlers (TForm::addHandlers); the parameters must match
+// the event (TObject* Sender for notifications).
 // Anything that does not match (unknown class, property, handler or member) throws: a layout
 // with a typo must not load half-way.
 #pragma once

@@ -30,8 +30,16 @@ public:
     template <typename T>
     void CreateForm(T*& reference)
     {
+        CreateForm(reference, [](T*) {});
+    }
+    // The same, with prepare(form) run between the window's construction and its layout's
+    // loading: what lends the window its handlers is added there.
+    template <typename T, typename Prepare>
+    void CreateForm(T*& reference, Prepare&& prepare)
+    {
         auto* form = new T();
         reference = form;
+        prepare(form);
         adopt(form);
     }
 

@@ -10,6 +10,7 @@
 #include "EventSource.h"
 #include "Types.h"
 
+#include <QList>
 #include <QWidget>
 
 class QEventLoop;
@@ -94,6 +95,12 @@ public:
     // The text that taskbars and pagers show for the window (its icon name).
     void setTaskbarText(const QString& text);
 
+    // An object whose Q_INVOKABLE methods the layout may name as this window's handlers, as if
+    // they were the window's own (the window's own come first). Added before create(); the
+    // window does not take ownership.
+    void addHandlers(QObject* owner) { m_handlerOwners.append(owner); }
+    const QList<QObject*>& handlerOwners() const { return m_handlerOwners; }
+
     int Tag = 0;
     TNotifyEvent OnCreate;
     TNotifyEvent OnActivate;
@@ -140,4 +147,5 @@ private:
     bool m_iconApplied = false;
     TModalResult m_modalResult = mrNone;
     QEventLoop* m_modalLoop = nullptr;
+    QList<QObject*> m_handlerOwners;
 };

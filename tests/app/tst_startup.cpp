@@ -3,7 +3,6 @@
 
 #include "main_window/TForm1.h"
 #include "main_window/TForm3.h"
-#include "main_window/Unit1.h"
 #include "media/TMediaPlayer.h"
 #include "toolkit/TApplication.h"
 #include "toolkit/TForm.h"
@@ -31,6 +30,7 @@ private Q_SLOTS:
     void startupTick();
     void splashHiddenByItsTimer();
     void closingTheMainWindowEnds();
+    void aNewMainWindowComesWithNewBehaviours();
 
 private:
     std::unique_ptr<AppSession> m_session;
@@ -71,7 +71,7 @@ void TestStartup::layoutSizeBeforeTheTick()
     QVERIFY(Form1->videomode->isVisible());
     QVERIFY(Form1->Timer2->Enabled());
     QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 511);
-    QCOMPARE(mascotstep, 0);
+    QCOMPARE(apptest::mascot().mascotstep(), 0);
 }
 
 void TestStartup::startupTick()
@@ -92,7 +92,7 @@ void TestStartup::startupTick()
     QCOMPARE(Form1->Tag, 0);
     QCOMPARE(Form1->PopupMenu1->Tag, 0);
     QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 384);
-    QCOMPARE(mascotstep, 1);
+    QCOMPARE(apptest::mascot().mascotstep(), 1);
     QVERIFY(!Form1->Timer2->Enabled());
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's Media Player"));
 }
@@ -121,3 +121,30 @@ void TestStartup::closingTheMainWindowEnds()
 
 QTEST_MAIN(TestStartup)
 #include "tst_startup.moc"
+
+// What one main window's behaviours keep goes with that window: the next start, in the same
+// process, begins from the start values, and its layout's handlers reach its own objects.
+void TestStartup::aNewMainWindowComesWithNewBehaviours()
+{
+    m_session->startup();
+    QVERIFY(apptest::opening().letsopen(m_session->wav(QStringLiteral("tone.wav")),
+                                        Form1->MediaPlayer1));
+    apptest::recent().addrecent(m_session->path(QStringLiteral("tone.wav")), Form1->PopupMenu1);
+    apptest::mascot().CLICKgorble(nullptr, mbLeft, {}, 0, 0);
+    QCOMPARE(apptest::opening().lastext(), QStringLiteral(".wav"));
+    QVERIFY(!apptest::recent().recentpaths()[0].isEmpty());
+    QCOMPARE(apptest::mascot().mascotframe(), 1);
+
+    m_session.reset();
+    m_session = std::make_unique<AppSession>();
+    QVERIFY(!apptest::opening().openedok());
+    QVERIFY(apptest::opening().lastext().isEmpty());
+    QVERIFY(apptest::opening().lasterror().isEmpty());
+    for (const QString& path : apptest::recent().recentpaths())
+        QVERIFY(path.isEmpty());
+    QCOMPARE(apptest::mascot().mascotframe(), 0);
+    QCOMPARE(apptest::mascot().mascotstep(), 0);
+    m_session->startup();
+    Form1->Timer3->tick(); // the layout's Timer3Timer: this window's mascot steps on
+    QCOMPARE(apptest::mascot().mascotframe(), 1);
+}

@@ -1,7 +1,6 @@
 #include "WindowDrags.h"
 
 #include "main_window/TForm1.h"
-#include "main_window/Unit1.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>

@@ -104,7 +104,7 @@ void TestAnnounce::commandsSayWhatChangedAndNothingElse()
     m_session->startup();
     const QString path = m_session->wav(QStringLiteral("tone.wav"), 5000);
     Heard heard(player());
-    QVERIFY(Form1->letsopen(path, player()));
+    QVERIFY(apptest::opening().letsopen(path, player()));
     QCOMPARE(heard.take(), QStringList({"file", "length 5000", "mode 1", "enabled 385"}));
 
     // Play, and the same enabled set and volume again: only what moved is said.
@@ -124,7 +124,8 @@ void TestAnnounce::commandsSayWhatChangedAndNothingElse()
     QVERIFY(heard.take().isEmpty());
 
     // Another file: a new file, its own length, the set after an open; the mode stays stopped.
-    QVERIFY(Form1->letsopen(m_session->wav(QStringLiteral("short.wav"), 1000), player()));
+    QVERIFY(
+        apptest::opening().letsopen(m_session->wav(QStringLiteral("short.wav"), 1000), player()));
     QCOMPARE(heard.take(), QStringList({"file", "length 1000", "enabled 385"}));
 }
 
@@ -132,7 +133,8 @@ void TestAnnounce::commandsSayWhatChangedAndNothingElse()
 void TestAnnounce::endOfFileIsAnnouncedWithoutACommand()
 {
     m_session->startup();
-    QVERIFY(Form1->letsopen(m_session->wav(QStringLiteral("short.wav"), 300), player()));
+    QVERIFY(
+        apptest::opening().letsopen(m_session->wav(QStringLiteral("short.wav"), 300), player()));
     player()->Click(btPlay);
     Heard heard(player());
     QTRY_COMPARE_WITH_TIMEOUT(heard.said, QStringList({"mode 1"}), 5000);
@@ -142,7 +144,8 @@ void TestAnnounce::endOfFileIsAnnouncedWithoutACommand()
 void TestAnnounce::failedOpenAnnouncesTheClosedDevice()
 {
     m_session->startup();
-    QVERIFY(Form1->letsopen(m_session->wav(QStringLiteral("tone.wav"), 5000), player()));
+    QVERIFY(
+        apptest::opening().letsopen(m_session->wav(QStringLiteral("tone.wav"), 5000), player()));
     player()->Click(btPlay);
     Heard heard(player());
     QStringList seenInErrorWindow;
@@ -150,7 +153,7 @@ void TestAnnounce::failedOpenAnnouncesTheClosedDevice()
         if (seenInErrorWindow.isEmpty())
             seenInErrorWindow = heard.said;
     });
-    QVERIFY(!Form1->letsopen(m_session->garbage(QStringLiteral("bad.mp3")), player()));
+    QVERIFY(!apptest::opening().letsopen(m_session->garbage(QStringLiteral("bad.mp3")), player()));
     QVERIFY(seenInErrorWindow.contains(QStringLiteral("file")));
     QVERIFY(seenInErrorWindow.contains(QStringLiteral("mode 0")));
 }
@@ -163,7 +166,8 @@ void TestAnnounce::serviceSpeaksWithoutBeingAsked()
     DesktopStart* desktop = startdesktop(QString());
     QVERIFY(desktop->service());
     MprisClient client(m_bus->connect(QStringLiteral("client")), MprisService::kBusName);
-    QVERIFY(Form1->letsopen(m_session->wav(QStringLiteral("short.wav"), 600), player()));
+    QVERIFY(
+        apptest::opening().letsopen(m_session->wav(QStringLiteral("short.wav"), 600), player()));
     QTRY_VERIFY(!client.changes.isEmpty());
     QCOMPARE(client.changes.size(), 1);
     QCOMPARE(client.changes.last().value("CanPlay").toBool(), true);

@@ -10,7 +10,6 @@
 #include "desktop/DesktopStart.h"
 #include "desktop/PlayerBridge.h"
 #include "main_window/TForm1.h"
-#include "main_window/Unit1.h"
 
 #include <QDir>
 #include <QMimeData>
@@ -119,7 +118,7 @@ void TestDesktopOpen::commandLineFileOpensAfterStartupAndPlays()
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - song.wav"));
     QCOMPARE(player()->EnabledButtons(), 388);
     QCOMPARE(player()->Mode(), mpPlaying);
-    QCOMPARE(recentpaths[0], path);
+    QCOMPARE(apptest::recent().recentpaths()[0], path);
     QCOMPARE(Form1->PopupMenu1->Tag, 1);
     QVERIFY(m_recorder->showings().isEmpty());
 }
@@ -180,7 +179,7 @@ void TestDesktopOpen::dropOfOneLocalFileOpens()
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - dropped.wav"));
     QCOMPARE(player()->EnabledButtons(), 385); // opened, not played
     QVERIFY(player()->Mode() != mpPlaying);
-    QCOMPARE(recentpaths[0], path);
+    QCOMPARE(apptest::recent().recentpaths()[0], path);
 }
 
 void TestDesktopOpen::dropsThatAreRefused_data()

@@ -11,7 +11,6 @@
 #include "desktop/DesktopStart.h"
 #include "desktop/PlayerBridge.h"
 #include "main_window/TForm1.h"
-#include "main_window/Unit1.h"
 #include "media/base/BoundedStep.h"
 
 #include <QDir>

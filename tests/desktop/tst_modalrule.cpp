@@ -63,7 +63,8 @@ void TestModalRule::cleanup()
 // the critical window.
 void TestModalRule::mediaKeysDuringAnErrorWindowDoNothing()
 {
-    QVERIFY(Form1->letsopen(m_session->wav(QStringLiteral("tone.wav"), 5000), player()));
+    QVERIFY(
+        apptest::opening().letsopen(m_session->wav(QStringLiteral("tone.wav"), 5000), player()));
     player()->Click(btPlay);
     QCOMPARE(player()->EnabledButtons(), 388);
     QStringList moved;
@@ -78,7 +79,7 @@ void TestModalRule::mediaKeysDuringAnErrorWindowDoNothing()
                 moved << QLatin1String(method);
         }
     });
-    QVERIFY(!Form1->letsopen(m_session->garbage(QStringLiteral("bad.mp3")), player()));
+    QVERIFY(!apptest::opening().letsopen(m_session->garbage(QStringLiteral("bad.mp3")), player()));
     QVERIFY(asked);
     QVERIFY2(moved.isEmpty(), qPrintable(moved.join(' ')));
     QCOMPARE(m_recorder->count(QStringLiteral("TForm7")), 0);
@@ -88,7 +89,8 @@ void TestModalRule::mediaKeysDuringAnErrorWindowDoNothing()
 // seeking moves nothing.
 void TestModalRule::mediaKeysDuringTheAboutBoxDoNothing()
 {
-    QVERIFY(Form1->letsopen(m_session->wav(QStringLiteral("tone.wav"), 5000), player()));
+    QVERIFY(
+        apptest::opening().letsopen(m_session->wav(QStringLiteral("tone.wav"), 5000), player()));
     player()->Click(btPlay);
     QTRY_VERIFY(player()->Position() > 100);
     player()->Click(btStop);

@@ -11,7 +11,6 @@
 #include "desktop/MprisService.h"
 #include "desktop/PlayerBridge.h"
 #include "main_window/TForm1.h"
-#include "main_window/Unit1.h"
 #include "toolkit/TApplication.h"
 
 #include <QDBusConnectionInterface>
@@ -174,7 +173,7 @@ void TestMpris::openUriOpensAndPlays()
     QCOMPARE(player()->EnabledButtons(), 388); // as after the play button
     QCOMPARE(player()->Mode(), mpPlaying);
     QCOMPARE(Form1->PopupMenu1->Tag, 1);
-    QCOMPARE(recentpaths[0], path);
+    QCOMPARE(apptest::recent().recentpaths()[0], path);
     QVERIFY(m_recorder->showings().isEmpty());
 
     QCOMPARE(m_client->property("PlaybackStatus").toString(), QStringLiteral("Playing"));
@@ -217,7 +216,8 @@ void TestMpris::methodsPressTheirButtons()
         // There is a file to control, whichever button is enabled.
         QVERIFY(m_client->property("CanPlay").toBool());
         QVERIFY(m_client->property("CanPause").toBool());
-        QCOMPARE(m_client->property("CanGoPrevious").toBool(), bool(step.enabled & (1 << btBack)));
+        QCOMPARE(m_client->property("CanGoPrevious").toBool(),
+                 ButtonSet::fromInt(step.enabled).has(btBack));
         if (QLatin1String(step.method) == QLatin1String("Previous"))
             QCOMPARE(player()->Position(), 0);
     }
@@ -227,7 +227,7 @@ void TestMpris::methodsPressTheirButtons()
 void TestMpris::disabledButtonsIgnoreTheirMethods()
 {
     const QString path = m_session->wav(QStringLiteral("still.wav"), 5000);
-    Form1->letsopen(path, player()); // ready: play, record, eject
+    apptest::opening().letsopen(path, player()); // ready: play, record, eject
     for (const char* method : {"Pause", "Stop", "Previous"}) {
         QCOMPARE(m_client->call(method).type(), QDBusMessage::ReplyMessage);
         QCOMPARE(player()->EnabledButtons(), 385);
@@ -378,7 +378,8 @@ void TestMpris::openUriOfAFailingFile()
     const QString path = exists ? m_session->garbage(name) : m_session->path(name);
     openAndPlay(path);
     QCOMPARE(m_recorder->windows(), QStringList({"TForm5", "TForm5"}));
-    QCOMPARE(m_recorder->errorTexts().first(), text.isEmpty() ? lasterror : text);
+    QCOMPARE(m_recorder->errorTexts().first(),
+             text.isEmpty() ? apptest::opening().lasterror() : text);
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - Bazzo Gorble.wav"));
     QCOMPARE(player()->EnabledButtons(), 385);
     QVERIFY(player()->Mode() != mpPlaying);

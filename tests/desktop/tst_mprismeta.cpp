@@ -74,7 +74,7 @@ private Q_SLOTS:
     void tagsGoWithTheirFile();
     void seekAndSetPosition_data();
     void seekAndSetPosition();
-    void setPositionWhilePlayingKeepsPlaying();
+    void seekWhilePlayingKeepsPlaying();
 
 private:
     void openAndPlay(const QString& path);
@@ -224,8 +224,9 @@ void TestMprisMeta::seekAndSetPosition()
     QFETCH(bool, currentTrack);
     QFETCH(qlonglong, value);
     QFETCH(int, expectedMs);
-    QVERIFY(Form1->letsopen(m_session->wav(QStringLiteral("ten.wav"), 10000), player()));
-    player()->setPosition(4000);
+    QVERIFY(
+        apptest::opening().letsopen(m_session->wav(QStringLiteral("ten.wav"), 10000), player()));
+    player()->seek(4000);
     QCOMPARE(player()->Position(), 4000);
     QVERIFY(m_client->property("CanSeek").toBool());
     QVariantList args{value};
@@ -246,7 +247,7 @@ void TestMprisMeta::seekAndSetPosition()
     QCOMPARE(m_client->seeked, seeked);
 }
 
-void TestMprisMeta::setPositionWhilePlayingKeepsPlaying()
+void TestMprisMeta::seekWhilePlayingKeepsPlaying()
 {
     QVERIFY(!m_client->property("CanSeek").toBool()); // nothing open
     openAndPlay(m_session->wav(QStringLiteral("ten.wav"), 10000));

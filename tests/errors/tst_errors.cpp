@@ -6,7 +6,6 @@
 #include "errors/TForm5.h"
 #include "errors/TForm7.h"
 #include "main_window/TForm1.h"
-#include "main_window/Unit1.h"
 #include "toolkit/TApplication.h"
 
 #include <QTest>
@@ -73,10 +72,11 @@ void TestErrors::errorWindowText()
     QFETCH(QString, devicetext);
     QFETCH(QString, shown);
     fixtures::failNextCommand(*Form1->MediaPlayer1, code, devicetext);
-    QVERIFY(!tryopen(m_session->wav(QStringLiteral("fine.wav")), Form1->MediaPlayer1));
+    QVERIFY(!apptest::opening().tryopen(m_session->wav(QStringLiteral("fine.wav")),
+                                        Form1->MediaPlayer1));
     QCOMPARE(m_session->recorder().windows(), QStringList({"TForm5"}));
     QCOMPARE(m_session->recorder().errorTexts(), QStringList({shown}));
-    QCOMPARE(lasterror, devicetext.isEmpty() ? shown : devicetext);
+    QCOMPARE(apptest::opening().lasterror(), devicetext.isEmpty() ? shown : devicetext);
     // The text stays until the window works it out again.
     QCOMPARE(Form5->Label3->Caption(), shown);
     QVERIFY(!Form5->isVisible());
@@ -84,8 +84,9 @@ void TestErrors::errorWindowText()
 
 void TestErrors::missingFileForReal()
 {
-    QVERIFY(!tryopen(m_session->path(QStringLiteral("nowhere.wav")), Form1->MediaPlayer1));
-    QCOMPARE(lasterror, kNotFoundText);
+    QVERIFY(!apptest::opening().tryopen(m_session->path(QStringLiteral("nowhere.wav")),
+                                        Form1->MediaPlayer1));
+    QCOMPARE(apptest::opening().lasterror(), kNotFoundText);
     QCOMPARE(m_session->recorder().errorTexts(), QStringList({kMissingText}));
 }
 
@@ -95,7 +96,7 @@ void TestErrors::criticalWindowEndsTheProgram()
 {
     QVERIFY(!(Form7->windowFlags() & Qt::WindowCloseButtonHint));
     fixtures::failNextCommand(*Form1->MediaPlayer1, 900, QStringLiteral("No MCI device open"));
-    Form1->letsopen(m_session->wav(QStringLiteral("fine.wav")), Form1->MediaPlayer1);
+    apptest::opening().letsopen(m_session->wav(QStringLiteral("fine.wav")), Form1->MediaPlayer1);
     QCOMPARE(m_session->recorder().windows(), QStringList({"TForm7", "TForm5", "TForm5"}));
     QVERIFY(m_session->recorder().showings()[0].answered);
     QVERIFY(!m_session->recorder().showings()[1].answered);

@@ -147,7 +147,7 @@ private Q_SLOTS:
         const QByteArray bytes = type == "ftyp" ? m_movie : opening(type) + m_movie.mid(28);
         QCOMPARE(bytes.size(), m_movie.size());
         QVERIFY(fixtures::writeBytes(path, bytes));
-        QVERIFY(MediaProbe::probe(path, ProbeFacts{}).plan.likelyMovie);
+        QVERIFY(MediaProbe::probe(path, ProbeFacts{}).plan.likelyVideo);
 
         TMediaPlayer player;
         player.setDeviceOptions(fixtures::silentSinks(true, {}));

@@ -3,7 +3,6 @@
 #include "StartedSession.h"
 
 #include "main_window/TForm1.h"
-#include "main_window/Unit1.h"
 
 #include <QEvent>
 #include <QResizeEvent>
@@ -39,7 +38,7 @@ void record()
 }
 void mascotLink()
 {
-    Form1->CLICKgorble(nullptr, mbLeft, {}, 10, 5);
+    apptest::mascot().CLICKgorble(nullptr, mbLeft, {}, 10, 5);
 }
 
 } // namespace
@@ -122,7 +121,8 @@ void TestPanels::mascotLinkDoublePress()
 
 void TestPanels::toggleLeavesThePlayerAlone()
 {
-    Form1->letsopen(m_session->wav(QStringLiteral("long.wav"), 5000), Form1->MediaPlayer1);
+    apptest::opening().letsopen(m_session->wav(QStringLiteral("long.wav"), 5000),
+                                Form1->MediaPlayer1);
     Form1->MediaPlayer1->Click(btPlay);
     for (int i = 0; i < 2; ++i) {
         record();

@@ -3,7 +3,6 @@
 #include "AppSession.h"
 
 #include "main_window/TForm1.h"
-#include "main_window/Unit1.h"
 
 #include <QTest>
 
@@ -17,8 +16,8 @@ QList<int> ticks(int count)
 {
     QList<int> frames;
     for (int i = 0; i < count; ++i) {
-        Form1->Timer3Timer(nullptr);
-        frames << mascotframe;
+        apptest::mascot().Timer3Timer(nullptr);
+        frames << apptest::mascot().mascotframe();
     }
     return frames;
 }
@@ -33,7 +32,7 @@ bool showsFrame(int index)
 
 void mascotLink()
 {
-    Form1->CLICKgorble(nullptr, mbLeft, {}, 0, 0);
+    apptest::mascot().CLICKgorble(nullptr, mbLeft, {}, 0, 0);
 }
 
 } // namespace
@@ -82,14 +81,14 @@ void TestMascot::openingTheColumnRestarts()
     m_session->startup();
     Form1->MediaPlayer1->Click(btRecord);
     ticks(17); // on its way down: 13
-    QCOMPARE(mascotstep, -1);
+    QCOMPARE(apptest::mascot().mascotstep(), -1);
     mascotLink();
-    QCOMPARE(mascotframe, 1);
+    QCOMPARE(apptest::mascot().mascotframe(), 1);
     QVERIFY(showsFrame(1));
     QCOMPARE(ticks(2), QList<int>({2, 3}));
     mascotLink(); // shut
     mascotLink(); // and open again at once
-    QCOMPARE(mascotframe, 1);
+    QCOMPARE(apptest::mascot().mascotframe(), 1);
     QCOMPARE(ticks(1), QList<int>({2}));
 }
 
@@ -100,13 +99,13 @@ void TestMascot::shuttingTheColumnLeavesTheAnimation()
     mascotLink();
     ticks(5);
     mascotLink(); // shut by its link
-    QCOMPARE(mascotframe, 6);
+    QCOMPARE(apptest::mascot().mascotframe(), 6);
     QCOMPARE(ticks(2), QList<int>({7, 8}));
     mascotLink();
     ticks(3);
     Form1->MediaPlayer1->Click(btRecord); // shut by the record button
     QCOMPARE(Form1->Tag, 0);
-    QCOMPARE(mascotframe, 4);
+    QCOMPARE(apptest::mascot().mascotframe(), 4);
     QCOMPARE(ticks(1), QList<int>({5}));
     QVERIFY(showsFrame(5));
 }

@@ -3,7 +3,6 @@
 #include "AppSession.h"
 
 #include "main_window/TForm1.h"
-#include "main_window/Unit1.h"
 
 #include <QTest>
 
@@ -27,12 +26,12 @@ void TestMascotFold::heldWhileTheColumnIsFolded()
 
     Form1->MediaPlayer1->Click(btRecord); // the lower bar: the column stays folded
     QVERIFY(Form1->Timer3->Held());
-    Form1->CLICKgorble(nullptr, mbLeft, {}, 0, 0);
+    apptest::mascot().CLICKgorble(nullptr, mbLeft, {}, 0, 0);
     QVERIFY(!Form1->Timer3->Held());
-    QCOMPARE(mascotframe, 1);
-    Form1->CLICKgorble(nullptr, mbLeft, {}, 0, 0);
+    QCOMPARE(apptest::mascot().mascotframe(), 1);
+    apptest::mascot().CLICKgorble(nullptr, mbLeft, {}, 0, 0);
     QVERIFY(Form1->Timer3->Held());
-    Form1->CLICKgorble(nullptr, mbLeft, {}, 0, 0);
+    apptest::mascot().CLICKgorble(nullptr, mbLeft, {}, 0, 0);
     Form1->MediaPlayer1->Click(btRecord); // shut by the record button, in steps
     QCOMPARE(Form1->ClientWidth(), 271);
     QVERIFY(Form1->Timer3->Held());

@@ -118,7 +118,7 @@ private Q_SLOTS:
             QTimer poll;
             // Looks at what the bar shows, which only the end of the stream changes.
             QObject::connect(&poll, &QTimer::timeout, &nested, [&] {
-                if (!(player.EnabledButtons() & (1 << btStop))) {
+                if (!player.enabledSet().has(btStop)) {
                     stopped = true;
                     nested.quit();
                 }
@@ -194,7 +194,7 @@ private Q_SLOTS:
             target.close();
         }
         // It ends, at its end or at an error, and nothing hangs.
-        QTRY_VERIFY_WITH_TIMEOUT(!(player.EnabledButtons() & (1 << btStop)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.enabledSet().has(btStop), 10000);
         qInfo("ended with %d: %s", player.Error(), qPrintable(player.ErrorMessage()));
         QVERIFY(player.Error() != kInitFailed);
         goodFilePlays(player);
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 300, 5000);
         server.stop();
         QTRY_COMPARE_WITH_TIMEOUT(player.Error(), kInitFailed, 5000);
-        QVERIFY(!(player.EnabledButtons() & (1 << btStop)));
+        QVERIFY(!player.enabledSet().has(btStop));
         const int keptAt = player.Position();
         QVERIFY2(keptAt >= 300 && keptAt < kToneMs, qPrintable(QString::number(keptAt)));
         QCOMPARE(player.Mode(), mpStopped);

@@ -188,7 +188,7 @@ private Q_SLOTS:
             {"length", [](TMediaPlayer& p) { p.Length(); }},
             {"pause", [](TMediaPlayer& p) { p.Pause(); }},
             {"back", [](TMediaPlayer& p) { p.Back(); }},
-            {"seek", [](TMediaPlayer& p) { p.setPosition(100); }},
+            {"seek", [](TMediaPlayer& p) { p.seek(100); }},
         };
         TMediaPlayer player;
         player.setDeviceOptions(m_options);
@@ -234,18 +234,18 @@ private Q_SLOTS:
         QCOMPARE(fixtures::openFailure(player, path), QString());
         // A song moves too, but GStreamer answers that it cannot seek: the desktop is told so.
         QCOMPARE(player.Seekable(), !name.endsWith(".mid"));
-        player.setPosition(600);
+        player.seek(600);
         QCOMPARE(player.Error(), 0);
         QCOMPARE(player.Mode(), mpStopped);
         QVERIFY2(qAbs(player.Position() - 600) <= 30,
                  qPrintable(QString::number(player.Position())));
         player.Play();
-        player.setPosition(200);
+        player.seek(200);
         QCOMPARE(player.Mode(), mpPlaying);
         QVERIFY2(qAbs(player.Position() - 200) <= 60,
                  qPrintable(QString::number(player.Position())));
         player.Stop();
-        player.setPosition(player.Length() + 5000);
+        player.seek(player.Length() + 5000);
         QCOMPARE(player.Position(), player.Length());
         player.Close();
         QVERIFY(!player.Seekable());

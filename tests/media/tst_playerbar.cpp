@@ -77,6 +77,51 @@ private Q_SLOTS:
         m_options = fixtures::silentSinks();
     }
 
+    // A set and the int the layout writes for it: built from buttons, changed one button at a
+    // time, read from an int (bits beyond the nine buttons dropped), and asked for a button.
+    void buttonSetsAsTheLayoutWritesThem_data()
+    {
+        QTest::addColumn<ButtonSet>("set");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("empty") << ButtonSet() << 0;
+        QTest::newRow("record, eject") << ButtonSet{btRecord, btEject} << 384;
+        QTest::newRow("twice the same") << ButtonSet{btPlay, btPlay} << 1;
+        QTest::newRow("with play") << ButtonSet{btRecord, btEject}.with(btPlay) << 385;
+        QTest::newRow("with one it has") << ButtonSet{btPlay}.with(btPlay) << 1;
+        QTest::newRow("without back")
+            << ButtonSet{btPlay, btBack, btRecord, btEject}.without(btBack) << 385;
+        QTest::newRow("without one it lacks") << ButtonSet{btStop}.without(btBack) << 4;
+        QTest::newRow("all") << ButtonSet::all() << 511;
+        QTest::newRow("from an int") << ButtonSet::fromInt(449) << 449;
+        QTest::newRow("from an int too wide") << ButtonSet::fromInt(512 | 388) << 388;
+        QTest::newRow("from -1") << ButtonSet::fromInt(-1) << 511;
+    }
+    void buttonSetsAsTheLayoutWritesThem()
+    {
+        QFETCH(ButtonSet, set);
+        QFETCH(int, bits);
+        QCOMPARE(set.toInt(), bits);
+        QCOMPARE(set, ButtonSet::fromInt(bits));
+        for (int value = -1; value <= ButtonSet::kButtonKinds; ++value) {
+            const bool member = value >= 0 && value < ButtonSet::kButtonKinds &&
+                                ((bits >> value) & 1);
+            QCOMPARE(set.has(value), member);
+        }
+    }
+
+    // The player takes a set as the layout writes it and as code names it, alike.
+    void playerTakesEitherSpelling()
+    {
+        TMediaPlayer player;
+        QCOMPARE(player.enabledSet(), ButtonSet::all());
+        QCOMPARE(player.visibleSet(), (ButtonSet{btPlay, btStop, btBack, btRecord, btEject}));
+        QCOMPARE(player.ColoredButtons(), 383);
+        player.setEnabledButtons(ButtonSet{btStop, btRecord, btEject});
+        QCOMPARE(player.EnabledButtons(), 388);
+        player.setEnabledButtons(449 | 1024);
+        QCOMPARE(player.enabledSet(), (ButtonSet{btPlay, btBack, btRecord, btEject}));
+    }
+
     void buttonsShareTheirBorders_data()
     {
         QTest::addColumn<int>("x");
@@ -96,7 +141,7 @@ private Q_SLOTS:
         QFETCH(int, index);
         QCOMPARE(playerbar::buttonAt(x, 5, 141), index);
         QCOMPARE(playerbar::buttonRect(3, 5, QSize(141, 20)), QRect(84, 0, 29, 20));
-        QCOMPARE(playerbar::visibleButtons(453),
+        QCOMPARE(playerbar::visibleButtons(ButtonSet::fromInt(453)),
                  (QList<int>{btPlay, btStop, btBack, btRecord, btEject}));
     }
 

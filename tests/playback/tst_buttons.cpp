@@ -3,7 +3,6 @@
 #include "StartedSession.h"
 
 #include "main_window/TForm1.h"
-#include "main_window/Unit1.h"
 #include "toolkit/TApplication.h"
 
 #include <QTest>
@@ -35,7 +34,7 @@ private:
 
 void TestButtons::playLongTone()
 {
-    Form1->letsopen(m_session->wav(QStringLiteral("long.wav"), 5000), player());
+    apptest::opening().letsopen(m_session->wav(QStringLiteral("long.wav"), 5000), player());
     player()->Click(btPlay);
     // Far enough for the bar to show it: 250 ms of 5 s is 12 of 255.
     QVERIFY(QTest::qWaitFor([this] { return player()->Position() > 250; }, 10000));
@@ -70,7 +69,7 @@ void TestButtons::backRewindsAndDisablesItself()
     player()->Click(btPlay);
     QVERIFY(player()->Position() >= stoppedAt);
     player()->Click(btStop);
-    Form1->updategauge(player(), Form1->Gauge1, Form1->Label2);
+    apptest::progress().updategauge(player(), Form1->Gauge1, Form1->Label2);
     const int progress = Form1->Gauge1->Progress();
     QVERIFY(progress > 0);
     player()->Click(btBack);
@@ -79,7 +78,7 @@ void TestButtons::backRewindsAndDisablesItself()
     // Back removes only itself from whatever set is in force.
     player()->setEnabledButtons(511);
     player()->Click(btBack);
-    QCOMPARE(player()->EnabledButtons(), 511 & ~(1 << btBack));
+    QCOMPARE(player()->enabledSet(), ButtonSet::all().without(btBack));
     // The display keeps its values after back until playback resumes.
     QCOMPARE(Form1->Gauge1->Progress(), progress);
 }
@@ -114,8 +113,8 @@ void TestButtons::cancelledEjectChangesNothing()
 void TestButtons::buttonsWithNothingOpen()
 {
     playLongTone();
-    Form1->setfallbacksound(m_session->path(QStringLiteral("empty/Bazzo Gorble.wav")));
-    Form1->letsopen(m_session->path(QStringLiteral("gone.wav")), player());
+    apptest::opening().setfallbacksound(m_session->path(QStringLiteral("empty/Bazzo Gorble.wav")));
+    apptest::opening().letsopen(m_session->path(QStringLiteral("gone.wav")), player());
     QCOMPARE(player()->DeviceID(), 0);
     QCOMPARE(player()->EnabledButtons(), 388);
 

@@ -4,7 +4,6 @@
 
 #include "main_window/TForm1.h"
 #include "main_window/TForm2.h"
-#include "main_window/Unit1.h"
 #include "toolkit/TApplication.h"
 
 #include <QComboBox>
@@ -78,10 +77,10 @@ void TestOpening::chosenFileOpens()
     QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 385);
     QVERIFY(Form1->MediaPlayer1->DeviceID() != 0);
     QVERIFY(Form1->MediaPlayer1->Mode() != mpPlaying); // nothing starts by itself
-    QVERIFY(openedok);
-    QCOMPARE(lastext, QStringLiteral(".wav"));
+    QVERIFY(apptest::opening().openedok());
+    QCOMPARE(apptest::opening().lastext(), QStringLiteral(".wav"));
     QCOMPARE(Form1->PopupMenu1->Tag, 1);
-    QCOMPARE(recentpaths[0], path);
+    QCOMPARE(apptest::recent().recentpaths()[0], path);
     QCOMPARE(Form1->Gauge1->Progress(), 0);
     QCOMPARE(Form1->Label2->Caption(), QStringLiteral("0%"));
     QVERIFY(Form1->Timer1->Enabled());
@@ -112,7 +111,7 @@ void TestOpening::chooserAsLaidOut()
     // A name typed without extension gets the default one.
     eject(m_session->recorder(), path.chopped(4));
     QCOMPARE(seen, 1);
-    QCOMPARE(recentpaths[0], path);
+    QCOMPARE(apptest::recent().recentpaths()[0], path);
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - tone.WAV"));
 }
 
@@ -157,7 +156,7 @@ void TestOpening::chosenFileFailsFallbackOpens()
 {
     const QString first = m_session->wav(QStringLiteral("first.WAV"));
     eject(m_session->recorder(), first);
-    QCOMPARE(lastext, QStringLiteral(".WAV"));
+    QCOMPARE(apptest::opening().lastext(), QStringLiteral(".WAV"));
     eject(m_session->recorder(), m_session->garbage(QStringLiteral("noise.mp3")));
 
     QCOMPARE(m_session->recorder().windows(),
@@ -165,8 +164,8 @@ void TestOpening::chosenFileFailsFallbackOpens()
     const QStringList texts = m_session->recorder().errorTexts();
     // First the device's own text for the failure, then the text of the fallback's last,
     // successful command.
-    QVERIFY(!lasterror.isEmpty());
-    QCOMPARE(texts[0], lasterror);
+    QVERIFY(!apptest::opening().lasterror().isEmpty());
+    QCOMPARE(texts[0], apptest::opening().lasterror());
     QCOMPARE(Form1->MediaPlayer1->Error(), 0);
     QCOMPARE(texts[1], Form1->MediaPlayer1->ErrorMessage());
     QVERIFY(texts[0] != texts[1]);
@@ -175,10 +174,10 @@ void TestOpening::chosenFileFailsFallbackOpens()
     QCOMPARE(Application->Title(), QStringLiteral("Gorble's - Bazzo Gorble.wav"));
     QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 385);
     QVERIFY(Form1->MediaPlayer1->DeviceID() != 0);
-    QVERIFY(!openedok);
-    QCOMPARE(lastext, QStringLiteral(".WAV"));
+    QVERIFY(!apptest::opening().openedok());
+    QCOMPARE(apptest::opening().lastext(), QStringLiteral(".WAV"));
     QCOMPARE(Form1->PopupMenu1->Tag, 1);
-    QCOMPARE(recentpaths[0], first);
+    QCOMPARE(apptest::recent().recentpaths()[0], first);
     QVERIFY(Form1->OpenDialog1->FileName.isEmpty());
 }
 
@@ -187,7 +186,7 @@ void TestOpening::chosenFileAndFallbackFail()
     eject(m_session->recorder(), m_session->wav(QStringLiteral("first.wav")));
     Form1->MediaPlayer1->Click(btPlay);
     QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 388);
-    Form1->setfallbacksound(m_session->path(QStringLiteral("empty/Bazzo Gorble.wav")));
+    apptest::opening().setfallbacksound(m_session->path(QStringLiteral("empty/Bazzo Gorble.wav")));
 
     eject(m_session->recorder(), m_session->garbage(QStringLiteral("noise.mp3")));
     QCOMPARE(m_session->recorder().windows(),
@@ -199,9 +198,9 @@ void TestOpening::chosenFileAndFallbackFail()
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - first.wav"));
     QCOMPARE(Application->Title(), QStringLiteral("Gorble's - first.wav"));
     QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 388);
-    QVERIFY(!openedok);
+    QVERIFY(!apptest::opening().openedok());
     QCOMPARE(Form1->PopupMenu1->Tag, 1);
-    QCOMPARE(lastext, QStringLiteral(".wav"));
+    QCOMPARE(apptest::opening().lastext(), QStringLiteral(".wav"));
 }
 
 void TestOpening::cancelChangesNothing()
@@ -216,7 +215,7 @@ void TestOpening::cancelChangesNothing()
     QCOMPARE(Form1->MediaPlayer1->Mode(), mpPlaying);
     QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 388);
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - long.wav"));
-    QVERIFY(!openedok);
+    QVERIFY(!apptest::opening().openedok());
     QCOMPARE(Form1->PopupMenu1->Tag, 1);
     QCOMPARE(Form1->OpenDialog1->FileName, path);
 }
@@ -238,31 +237,33 @@ void TestOpening::choosingWhilePlayingStopsTheOldFile()
 void TestOpening::storedPathOpensWithoutTouchingTheList()
 {
     eject(m_session->recorder(), m_session->wav(QStringLiteral("chosen.wav")));
-    QVERIFY(openedok);
-    Form1->letsopen(m_session->wav(QStringLiteral("again.MID.wav")), Form1->MediaPlayer1);
+    QVERIFY(apptest::opening().openedok());
+    apptest::opening().letsopen(m_session->wav(QStringLiteral("again.MID.wav")),
+                                Form1->MediaPlayer1);
     QCOMPARE(m_session->recorder().windows(), QStringList({"QFileDialog"}));
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - again.MID.wav"));
     QCOMPARE(Application->Title(), QStringLiteral("Gorble's - again.MID.wav"));
     QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 385);
-    QCOMPARE(lastext, QStringLiteral(".wav"));
-    QVERIFY(openedok);
+    QCOMPARE(apptest::opening().lastext(), QStringLiteral(".wav"));
+    QVERIFY(apptest::opening().openedok());
     QCOMPARE(Form1->PopupMenu1->Tag, 1);
-    QVERIFY(recentpaths[1].isEmpty());
+    QVERIFY(apptest::recent().recentpaths()[1].isEmpty());
 }
 
 void TestOpening::storedPathAndFallbackFail()
 {
-    Form1->setfallbacksound(m_session->path(QStringLiteral("empty/Bazzo Gorble.wav")));
+    apptest::opening().setfallbacksound(m_session->path(QStringLiteral("empty/Bazzo Gorble.wav")));
     const QString gone = m_session->path(QStringLiteral("gone.wav"));
-    Form1->letsopen(gone, Form1->MediaPlayer1);
+    apptest::opening().letsopen(gone, Form1->MediaPlayer1);
     QCOMPARE(m_session->recorder().errorTexts(), QStringList({kMissingText, kMissingText}));
-    QCOMPARE(lasterror, QStringLiteral("Cannot find the specified file.  Make sure the path and "
-                                       "filename are correct."));
+    QCOMPARE(apptest::opening().lasterror(),
+             QStringLiteral("Cannot find the specified file.  Make sure the path and "
+                            "filename are correct."));
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's Media Player"));
     QCOMPARE(Application->Title(), kTitle);
     QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 384);
     QVERIFY(!Form1->Timer1->Enabled());
-    QVERIFY(lastext.isEmpty());
+    QVERIFY(apptest::opening().lastext().isEmpty());
 }
 
 void TestOpening::nameAndExtensionOfTheOpenedFile_data()
@@ -296,12 +297,15 @@ void TestOpening::nameAndExtensionOfTheOpenedFile()
     QFETCH(QString, file);
     QFETCH(QString, name);
     QFETCH(QString, ext);
-    lastext = QStringLiteral(".old");
-    Form1->letsopen(m_session->wav(file), Form1->MediaPlayer1);
+    // An extension from before, so that the open is seen to replace it.
+    QVERIFY(apptest::opening().letsopen(m_session->wav(QStringLiteral("before.old")),
+                                        Form1->MediaPlayer1));
+    QCOMPARE(apptest::opening().lastext(), QStringLiteral(".old"));
+    apptest::opening().letsopen(m_session->wav(file), Form1->MediaPlayer1);
     QVERIFY(m_session->recorder().showings().isEmpty());
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - ") + name);
     QCOMPARE(Application->Title(), QStringLiteral("Gorble's - ") + name);
-    QCOMPARE(lastext, ext);
+    QCOMPARE(apptest::opening().lastext(), ext);
 }
 
 void TestOpening::resetvideoSoundOnlyList_data()
@@ -320,13 +324,13 @@ void TestOpening::resetvideoSoundOnlyList()
     QFETCH(bool, soundonly);
     // Nothing is ever shown by the check...
     Form1->videomode->setVisible_(false);
-    Form1->resetvideo(ext);
+    apptest::opening().resetvideo(ext);
     QVERIFY(!Form2->isVisible());
     QVERIFY(!Form1->videomode->Visible());
     // ...and a sound-only extension hides both.
     Form2->Show();
     Form1->videomode->setVisible_(true);
-    Form1->resetvideo(ext);
+    apptest::opening().resetvideo(ext);
     QCOMPARE(Form2->isVisible(), !soundonly);
     QCOMPARE(Form1->videomode->Visible(), !soundonly);
 }

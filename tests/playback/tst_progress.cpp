@@ -2,7 +2,6 @@
 #include "StartedSession.h"
 
 #include "main_window/TForm1.h"
-#include "main_window/Unit1.h"
 #include "playback/Progress.h"
 
 #include <QTest>
@@ -27,7 +26,7 @@ private Q_SLOTS:
 
 private:
     TMediaPlayer* player() const { return Form1->MediaPlayer1; }
-    void update() { Form1->updategauge(player(), Form1->Gauge1, Form1->Label2); }
+    void update() { apptest::progress().updategauge(player(), Form1->Gauge1, Form1->Label2); }
 
     std::unique_ptr<StartedSession> m_session;
 };
@@ -64,7 +63,7 @@ void TestProgress::noDeviceLeavesTheDisplay()
     Form1->Gauge1->setProgress(77);
     Form1->Label2->setCaption(QStringLiteral("30%"));
     update();
-    Form1->Timer1Timer(nullptr);
+    apptest::progress().Timer1Timer(nullptr);
     QCOMPARE(Form1->Gauge1->Progress(), 77);
     QCOMPARE(Form1->Label2->Caption(), QStringLiteral("30%"));
 }
@@ -73,7 +72,7 @@ void TestProgress::openedFileShowsItsStart()
 {
     QVERIFY(Form1->Label2->Caption().isEmpty()); // nothing until the first update
     Form1->Label2->setCaption(QStringLiteral("42%"));
-    Form1->letsopen(m_session->wav(QStringLiteral("start.wav")), player());
+    apptest::opening().letsopen(m_session->wav(QStringLiteral("start.wav")), player());
     QCOMPARE(Form1->Gauge1->Progress(), 0);
     QCOMPARE(Form1->Label2->Caption(), QStringLiteral("0%"));
 }
@@ -82,7 +81,7 @@ void TestProgress::openedFileShowsItsStart()
 // then play starts it again from the beginning.
 void TestProgress::playedToItsEnd()
 {
-    Form1->letsopen(m_session->wav(QStringLiteral("short.wav"), 300), player());
+    apptest::opening().letsopen(m_session->wav(QStringLiteral("short.wav"), 300), player());
     player()->Click(btPlay);
     QVERIFY(QTest::qWaitFor([this] { return player()->Mode() != mpPlaying; }, 10000));
     update();
@@ -91,20 +90,20 @@ void TestProgress::playedToItsEnd()
     QCOMPARE(player()->EnabledButtons(), 388);
 
     Form1->Gauge1->setProgress(3);
-    Form1->Timer1Timer(nullptr); // not playing: nothing changes
+    apptest::progress().Timer1Timer(nullptr); // not playing: nothing changes
     QCOMPARE(Form1->Gauge1->Progress(), 3);
 
     player()->Click(btStop);
     player()->Click(btPlay);
     QCOMPARE(player()->Mode(), mpPlaying);
     QVERIFY(player()->Position() < player()->Length());
-    Form1->Timer1Timer(nullptr);
+    apptest::progress().Timer1Timer(nullptr);
     QVERIFY(Form1->Label2->Caption() != QStringLiteral("100%"));
 }
 
 void TestProgress::failedOpenLeavesTheDisplay()
 {
-    Form1->letsopen(m_session->wav(QStringLiteral("tone.wav"), 5000), player());
+    apptest::opening().letsopen(m_session->wav(QStringLiteral("tone.wav"), 5000), player());
     player()->Click(btPlay);
     QVERIFY(QTest::qWaitFor([this] { return player()->Position() > 250; }, 10000));
     player()->Click(btStop);
@@ -112,7 +111,7 @@ void TestProgress::failedOpenLeavesTheDisplay()
     const int progress = Form1->Gauge1->Progress();
     const QString label = Form1->Label2->Caption();
     QVERIFY(progress > 0);
-    QVERIFY(!tryopen(m_session->path(QStringLiteral("gone.wav")), player()));
+    QVERIFY(!apptest::opening().tryopen(m_session->path(QStringLiteral("gone.wav")), player()));
     QCOMPARE(m_session->recorder().count(QStringLiteral("TForm5")), 1);
     QCOMPARE(Form1->Gauge1->Progress(), progress);
     QCOMPARE(Form1->Label2->Caption(), label);

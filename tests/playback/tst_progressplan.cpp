@@ -232,7 +232,7 @@ void TestProgressPlan::theWindowsTimerSleepsWhilePlaying()
     apptest::AppSession session;
     session.startup();
     TMediaPlayer* player = Form1->MediaPlayer1;
-    QVERIFY(Form1->letsopen(session.wav(QStringLiteral("minute.wav"), 60000), player));
+    QVERIFY(apptest::opening().letsopen(session.wav(QStringLiteral("minute.wav"), 60000), player));
     int ticks = 0;
     const TNotifyEvent handler = Form1->Timer1->OnTimer;
     Form1->Timer1->OnTimer = [&](TObject* sender) {
@@ -265,7 +265,7 @@ void TestProgressPlan::theWindowsTimerSleepsWhilePlaying()
     QVERIFY(QTest::qWaitFor([] { return Form1->Timer1->remainingMs() > 3600 * 1000; }, 5000));
     player->Click(btPlay);
     QTRY_VERIFY(Form1->Timer1->remainingMs() > kGrain); // asleep again, playing
-    player->setPosition(45000);
+    player->seek(45000);
     QVERIFY(Form1->Timer1->remainingMs() <= kGrain);
     QVERIFY(
         QTest::qWaitFor([&] { return Form1->Label2->Caption() == QStringLiteral("75%"); }, 5000));

@@ -3,7 +3,6 @@
 #include "StartedSession.h"
 
 #include "main_window/TForm1.h"
-#include "main_window/Unit1.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -89,7 +88,7 @@ void TestRecent::chooserOpensFillTheList()
     QCOMPARE(Form1->PopupMenu1->Tag, n);
     for (int i = 0; i < 6; ++i) {
         const bool filled = i < n;
-        QCOMPARE(recentpaths[i], filled ? kept[i] : QString());
+        QCOMPARE(apptest::recent().recentpaths()[i], filled ? kept[i] : QString());
         QCOMPARE(captions()[i], filled ? QFileInfo(kept[i]).fileName() : placeholder(i));
         QCOMPARE(enabledItems()[i], filled);
     }
@@ -103,8 +102,8 @@ void TestRecent::duplicatesAreKept()
     chooseAll({a, a, b});
     QCOMPARE(Form1->PopupMenu1->Tag, 3);
     QCOMPARE(captions().mid(0, 3), QStringList({"tune.wav", "tune.wav", "tune.wav"}));
-    QCOMPARE(recentpaths[1], a);
-    QCOMPARE(recentpaths[2], b);
+    QCOMPARE(apptest::recent().recentpaths()[1], a);
+    QCOMPARE(apptest::recent().recentpaths()[2], b);
     // Each entry reopens its own path.
     Form1->PopupMenu1->Items(0)->Click();
     const int lengthA = Form1->MediaPlayer1->Length();
@@ -117,14 +116,14 @@ void TestRecent::reopeningDoesNotReorder()
     const QString first = m_session->wav(QStringLiteral("first.mid.wav"));
     const QString second = m_session->wav(QStringLiteral("second.wav"));
     chooseAll({first, second});
-    Form1->Song1Click(nullptr);
+    apptest::recent().Song1Click(nullptr);
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - first.mid.wav"));
     QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 385);
     QCOMPARE(Form1->PopupMenu1->Tag, 2);
-    QCOMPARE(recentpaths[0], first);
-    QCOMPARE(recentpaths[1], second);
+    QCOMPARE(apptest::recent().recentpaths()[0], first);
+    QCOMPARE(apptest::recent().recentpaths()[1], second);
     QCOMPARE(captions().mid(0, 3), QStringList({"first.mid.wav", "second.wav", placeholder(2)}));
-    QVERIFY(openedok);
+    QVERIFY(apptest::opening().openedok());
 }
 
 void TestRecent::deletedEntryFallsBack()
@@ -133,16 +132,16 @@ void TestRecent::deletedEntryFallsBack()
     const QString second = m_session->wav(QStringLiteral("second.WAV"));
     chooseAll({first, second});
     QVERIFY(QFile::remove(first));
-    Form1->Song1Click(nullptr);
+    apptest::recent().Song1Click(nullptr);
     QCOMPARE(m_session->recorder().errorTexts().size(), 2);
     QCOMPARE(m_session->recorder().errorTexts()[0],
              QStringLiteral("I have a problem, Morpheus. And it came when I tried to open your "
                             "file... It seems that the file no longer exists."));
     QCOMPARE(Form1->Caption(), QStringLiteral("Bazzo Gorble's - Bazzo Gorble.wav"));
     QCOMPARE(Form1->MediaPlayer1->EnabledButtons(), 385);
-    QCOMPARE(lastext, QStringLiteral(".WAV"));
+    QCOMPARE(apptest::opening().lastext(), QStringLiteral(".WAV"));
     QCOMPARE(Form1->PopupMenu1->Tag, 2);
-    QCOMPARE(recentpaths[0], first);
+    QCOMPARE(apptest::recent().recentpaths()[0], first);
     QCOMPARE(captions()[0], QStringLiteral("first.wav"));
     QVERIFY(Form1->OpenDialog1->FileName == second); // only the chooser flow clears it
 }
@@ -152,7 +151,7 @@ void TestRecent::menuPopsUpNearThePress()
 {
     Form1->MediaPlayer1->Click(btRecord);
     QMenu* menu = Form1->PopupMenu1->menu();
-    Form1->CLICKrecent(nullptr, mbMiddle, {}, 7, 9);
+    apptest::recent().CLICKrecent(nullptr, mbMiddle, {}, 7, 9);
     QVERIFY(menu->isVisible());
     QCOMPARE(menu->pos(), QPoint(Form1->Left() + 7 + 118, Form1->Top() + 9 + 76));
     QCOMPARE(menu->actions().size(), 6);

@@ -10,7 +10,6 @@
 #include "main_window/TForm2.h"
 #include "main_window/TForm3.h"
 #include "main_window/TForm4.h"
-#include "main_window/Unit1.h"
 #include "media/TMediaPlayer.h"
 #include "toolkit/TApplication.h"
 
@@ -20,9 +19,33 @@
 
 namespace apptest {
 
+Opening& opening()
+{
+    return *partsof(Form1).opening;
+}
+
+Progress& progress()
+{
+    return *partsof(Form1).progress;
+}
+
+RecentList& recent()
+{
+    return *partsof(Form1).recent;
+}
+
+PlayerButtons& buttons()
+{
+    return *partsof(Form1).buttons;
+}
+
+Mascot& mascot()
+{
+    return *partsof(Form1).mascot;
+}
+
 AppSession::AppSession()
 {
-    resetUnit1();
     m_app = std::make_unique<TApplication>();
     startprogram();
     Form1->MediaPlayer1->setDeviceOptions(fixtures::silentSinks());
@@ -40,7 +63,6 @@ AppSession::~AppSession()
     Form5 = nullptr;
     Form6 = nullptr;
     Form7 = nullptr;
-    resetUnit1();
 }
 
 void AppSession::startup()

@@ -4,6 +4,13 @@
 // run time into a folder that goes with the session.
 #pragma once
 
+#include "app/MainWindowParts.h"
+#include "mascot/Mascot.h"
+#include "playback/Opening.h"
+#include "playback/PlayerButtons.h"
+#include "playback/Progress.h"
+#include "playback/RecentList.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -14,6 +21,13 @@ class TApplication;
 namespace apptest {
 
 inline const QString kTitle = QStringLiteral("Mad Bazzo Gorble's Media Player");
+
+// The behaviours of the running program's main window (Form1), made fresh with it.
+Opening& opening();
+Progress& progress();
+RecentList& recent();
+PlayerButtons& buttons();
+Mascot& mascot();
 
 class AppSession {
 public:

@@ -71,6 +71,19 @@ public:
     TBitBtn* TwoGlyphs = nullptr;
 };
 
+// An object that lends a window its handlers: one the window has too (the window's own answers)
+// and one that only it has.
+class TLender : public QObject {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void tick(TObject* Sender) { ticks << Sender; }
+    Q_INVOKABLE void tock(TObject* Sender) { tocks << Sender; }
+
+    QList<TObject*> ticks;
+    QList<TObject*> tocks;
+};
+
 namespace {
 QString loadError(const QString& resource)
 {
@@ -156,6 +169,28 @@ private Q_SLOTS:
         m_form->findChild<TTimer*>("Timer2")->tick();
         QCOMPARE(m_form->ticks,
                  (QList<TObject*>{m_form->Timer1, m_form->findChild<TTimer*>("Timer2")}));
+    }
+
+    // A handler the window lacks is taken from what lends it handlers; one the window has stays
+    // the window's.
+    void lentHandlersBindAfterTheWindowsOwn()
+    {
+        TLoaderForm form;
+        TLender lender;
+        form.addHandlers(&lender);
+        FormLoader::load(&form, QStringLiteral(":/layouts/bad_unknown_handler.json"));
+        auto* timer = form.findChild<TTimer*>(QStringLiteral("Timer1"));
+        QVERIFY(timer);
+        timer->tick();
+        QCOMPARE(lender.tocks, QList<TObject*>{timer});
+
+        TLoaderForm own;
+        TLender second;
+        own.addHandlers(&second);
+        FormLoader::load(&own, QStringLiteral(":/layouts/TLoaderForm.json"));
+        own.Timer1->tick();
+        QCOMPARE(own.ticks, QList<TObject*>{own.Timer1});
+        QVERIFY(second.ticks.isEmpty());
     }
 
     void mousePressGivesButtonShiftAndPosition()

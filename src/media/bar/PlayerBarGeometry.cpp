@@ -4,15 +4,11 @@
 
 namespace playerbar {
 
-namespace {
-constexpr int kButtonKinds = 9;
-}
-
-QList<int> visibleButtons(int visibleSet)
+QList<int> visibleButtons(ButtonSet visibleSet)
 {
     QList<int> buttons;
-    for (int value = 0; value < kButtonKinds; ++value) {
-        if (visibleSet & (1 << value))
+    for (int value = 0; value < ButtonSet::kButtonKinds; ++value) {
+        if (visibleSet.has(value))
             buttons.append(value);
     }
     return buttons;

@@ -3,13 +3,15 @@
 // border, so each button starts one pixel before the previous one ends.
 #pragma once
 
+#include "media/base/ButtonSet.h"
+
 #include <QList>
 #include <QRect>
 
 namespace playerbar {
 
-// The values of the visible buttons, left to right (bit n of the set stands for value n).
-QList<int> visibleButtons(int visibleSet);
+// The values of the visible buttons, left to right.
+QList<int> visibleButtons(ButtonSet visibleSet);
 // Width of one button, borders included: the bar's width shared out, plus the shared pixel.
 int buttonWidth(int barWidth, int count);
 QRect buttonRect(int index, int count, QSize bar);

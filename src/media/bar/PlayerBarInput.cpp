@@ -24,11 +24,11 @@ bool Input::move(bool inside)
 int Input::release(bool enabled)
 {
     const int clicked = m_down && enabled ? m_pressed : -1;
-    letGo();
+    cancelPress();
     return clicked;
 }
 
-void Input::letGo()
+void Input::cancelPress()
 {
     m_pressed = -1;
     m_down = false;

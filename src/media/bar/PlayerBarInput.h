@@ -20,7 +20,7 @@ public:
     // The press ends: the held index to click (it was down and is enabled), else -1.
     int release(bool enabled);
     // A click from elsewhere (a key, a screen reader) lets go of any press.
-    void letGo();
+    void cancelPress();
     // The arrow keys (step -1 or 1), or a change of the visible set (step 0).
     void moveFocus(int step, int count);
 

@@ -64,7 +64,7 @@ struct MediaPlan {
 
     // A movie container (AVI, QuickTime): built with the platform's video sink and a window
     // at once, instead of a first preroll with the pictures held back.
-    bool likelyMovie = false;
+    bool likelyVideo = false;
 
     // A chain of our own: sound only, no playbin.
     bool ownChain() const { return chain == Chain::Pcm || chain == Chain::Blocks; }

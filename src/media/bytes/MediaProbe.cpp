@@ -81,20 +81,20 @@ MediaProbe::Result MediaProbe::probe(const QString& path, const ProbeFacts& fact
     const QByteArray head = readHead(*file, std::min(size, kHeadBytes));
     if (planWav(head, size, facts, result))
         return result;
-    plan.likelyMovie = isMovieContainer(head);
+    plan.likelyVideo = isVideoContainer(head);
     if (head.startsWith("MThd")) {
         if (midiChunkRunsPastEnd(*file, size)) {
             result.failure = Failure::Damaged;
             return result;
         }
         planMidi(head, size, facts, plan);
-    } else if (!plan.likelyMovie)
+    } else if (!plan.likelyVideo)
         planMpegLength(size, plan);
     return result;
 }
 
 // AVI, and QuickTime by the atom that opens it. ASF is left out: most of it (WMA) is sound.
-bool MediaProbe::isMovieContainer(const QByteArray& head)
+bool MediaProbe::isVideoContainer(const QByteArray& head)
 {
     if (head.startsWith("RIFF") && head.mid(8, 4) == "AVI ")
         return true;

@@ -46,6 +46,6 @@ private:
     // A MIDI song whose header or track chunk runs past the file's end is damaged, and goes
     // no further: GStreamer's MIDI parser would read past its buffer.
     static bool midiChunkRunsPastEnd(const FileDescriptor& file, qint64 size);
-    static bool isMovieContainer(const QByteArray& head);
+    static bool isVideoContainer(const QByteArray& head);
     static void planMpegLength(qint64 size, MediaPlan& plan);
 };

@@ -44,7 +44,7 @@ MciDevice::MciDevice(MciOptions options) : m_options(std::move(options)) {}
 
 MciDevice::~MciDevice()
 {
-    release();
+    endSession();
 }
 
 QString MciDevice::resultText() const
@@ -63,7 +63,7 @@ const MediaTags& MciDevice::tags() const
 bool MciDevice::open(const QString& path)
 {
     const QDeadlineTimer deadline(m_options.openBoundMs);
-    release();
+    endSession();
     m_plan = {};
     if (scripted())
         return false;
@@ -91,7 +91,7 @@ void MciDevice::close()
 {
     if (!isOpen())
         return;
-    release();
+    endSession();
     m_plan = {}; // lets go of the file
     setResult(Failure::None);
 }
@@ -151,7 +151,7 @@ void MciDevice::stepBack()
     const bool done = command(
         [target, waitMs](DeviceSession& s) {
             s.pause(waitMs);
-            return s.seekTo(target, waitMs);
+            return s.seek(target, waitMs);
         },
         m_options.openBoundMs);
     m_mode = Mode::Paused;
@@ -210,9 +210,8 @@ void MciDevice::seek(qint64 ms)
     // A pipeline that failed is built anew at the next play, from here.
     const int waitMs = innerWaitMs(kCommandBoundMs);
     const bool done = m_failed ||
-                      command(
-                          [target, waitMs](DeviceSession& s) { return s.seekTo(target, waitMs); },
-                          kCommandBoundMs);
+                      command([target, waitMs](DeviceSession& s) { return s.seek(target, waitMs); },
+                              kCommandBoundMs);
     setResult(done ? Failure::None : Failure::DeviceFailed);
 }
 
@@ -233,10 +232,10 @@ void MciDevice::setResult(Failure failure, const QString& detail)
     m_text = result.text;
 }
 
-void MciDevice::release()
+void MciDevice::endSession()
 {
     const int endMs = m_wedged ? 0 : kCommandBoundMs;
-    SessionEnd::retire(std::move(m_session), std::move(m_window), endMs);
+    SessionEnd::endSession(std::move(m_session), std::move(m_window), endMs);
     m_id = 0;
     m_mode = Mode::Stopped;
     m_hasVideo = m_failed = m_wedged = m_seekable = m_readFailed = false;
@@ -245,7 +244,7 @@ void MciDevice::release()
 
 bool MciDevice::start(const QString& path, QDeadlineTimer deadline)
 {
-    LaunchedSession launched = SessionLaunch::run(path, m_plan, m_options, m_plan.likelyMovie,
+    LaunchedSession launched = SessionLaunch::run(path, m_plan, m_options, m_plan.likelyVideo,
                                                   deadline);
     if (launched.outcome.failure != Failure::None) {
         m_plan = {};
@@ -269,10 +268,10 @@ void MciDevice::adopt(LaunchedSession&& launched, const QString& path)
         if (!launched.window && !session->ownChain() && !sinkWindow)
             launched.window = std::make_unique<VideoWindow>(QFileInfo(path).fileName());
         if (launched.window)
-            launched.window->fitMovie(session->videoSize());
+            launched.window->fitVideo(session->videoSize());
         m_window = std::move(launched.window);
     }
-    SessionEnd::retire({}, std::move(launched.window), 0);
+    SessionEnd::endSession({}, std::move(launched.window), 0);
     m_session = std::move(session);
     m_session->positionFromAudioSink(!m_hasVideo);
     m_path = path;
@@ -295,7 +294,7 @@ bool MciDevice::recover()
     // The failed pipeline lets go of its sound output first: the sound server's client
     // library shares one connection among the sinks of a process, and a dead one would be
     // handed to the new sink. One that does not answer is left to its teardown.
-    command([](DeviceSession& s) { return s.letGo(); }, kCommandBoundMs);
+    command([](DeviceSession& s) { return s.toNull(); }, kCommandBoundMs);
     LaunchedSession launched = SessionLaunch::run(m_path, m_plan, m_options, m_hasVideo, deadline);
     if (launched.outcome.failure != Failure::None) {
         setResult(launched.outcome.failure, launched.outcome.detail);
@@ -304,14 +303,13 @@ bool MciDevice::recover()
     const qint64 resumeAt = m_times.lastPosition();
     const int id = m_id;
     const QString path = m_path;
-    release();
+    endSession();
     adopt(std::move(launched), path);
     m_id = id;
     const qint64 at = std::min(resumeAt, m_times.lastLength());
     movedTo(at);
     const int boundMs = std::max(1, SessionLaunch::remainingMs(deadline));
-    command([at, boundMs](DeviceSession& s) { return s.seekTo(at, innerWaitMs(boundMs)); },
-            boundMs);
+    command([at, boundMs](DeviceSession& s) { return s.seek(at, innerWaitMs(boundMs)); }, boundMs);
     return true;
 }
 
@@ -377,7 +375,7 @@ bool MciDevice::seekStart(int boundMs)
 {
     movedTo(0);
     const int waitMs = innerWaitMs(boundMs);
-    return command([waitMs](DeviceSession& s) { return s.seekTo(0, waitMs); }, boundMs);
+    return command([waitMs](DeviceSession& s) { return s.seek(0, waitMs); }, boundMs);
 }
 
 // Read on the UI thread, also inside nested modal loops.

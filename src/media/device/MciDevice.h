@@ -74,8 +74,8 @@ public:
     void seek(qint64 ms);
     // Whether the open file can be moved to another position; false with nothing open.
     bool seekable() const { return isOpen() && m_seekable; }
-    // Whether the open file shows pictures (a movie); false with nothing open.
-    bool hasPictures() const { return isOpen() && m_hasVideo; }
+    // Whether the open file has video; false with nothing open.
+    bool hasVideo() const { return isOpen() && m_hasVideo; }
     // What the open file's tags said so far; empty with nothing open.
     const MediaTags& tags() const;
     // The output volume of the open file, 0.0 to 1.0; not a command: the result stays.
@@ -91,7 +91,7 @@ public:
 private:
     bool scripted();
     void setResult(Failure failure, const QString& detail = {});
-    void release();
+    void endSession();
     bool start(const QString& path, QDeadlineTimer deadline);
     void adopt(LaunchedSession&& launched, const QString& path);
     bool recover();

@@ -29,7 +29,7 @@ DeviceSession::DeviceSession(PipelineBuilder::Built built)
     : m_pipeline(std::move(built.pipeline)), m_audioSink(std::move(built.audioSink)),
       m_copy(std::move(built.copy)), m_ownChain(built.ownChain),
       m_noAudioOutput(built.noAudioOutput), m_wantsWindow(built.wantsWindow),
-      m_picturesHeldBack(built.picturesHeldBack)
+      m_videoHeldBack(built.videoHeldBack)
 {
 }
 
@@ -54,7 +54,7 @@ bool DeviceSession::changeState(GstState state, int waitMs)
            (result == GST_STATE_CHANGE_ASYNC && waitMs <= 0);
 }
 
-bool DeviceSession::seekTo(qint64 ms, int waitMs)
+bool DeviceSession::seek(qint64 ms, int waitMs)
 {
     const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     if (!gst_element_seek_simple(m_pipeline.get(), GST_FORMAT_TIME, flags, ms * GST_MSECOND))

@@ -45,16 +45,16 @@ public:
     bool ownChain() const { return m_ownChain; }
     bool noAudioOutput() const { return m_noAudioOutput; }
     bool wantsWindow() const { return m_wantsWindow; }
-    bool picturesHeldBack() const { return m_picturesHeldBack; }
+    bool videoHeldBack() const { return m_videoHeldBack; }
 
     // With waitMs > 0 each waits at most that long for the pipeline to get there.
     bool play(int waitMs) { return changeState(GST_STATE_PLAYING, waitMs); }
     bool pause(int waitMs) { return changeState(GST_STATE_PAUSED, waitMs); }
     // Lets go of the sound output and the file without waiting; a play or pause brings the
     // pipeline up again.
-    bool letGo() { return changeState(GST_STATE_NULL, 0); }
+    bool toNull() { return changeState(GST_STATE_NULL, 0); }
     // A flushing seek, waited for as long as waitMs.
-    bool seekTo(qint64 ms, int waitMs);
+    bool seek(qint64 ms, int waitMs);
     // Whether the pipeline says it can seek in time (asked once it has prerolled).
     bool seekable() const;
     // Asked on the UI thread alone.
@@ -101,7 +101,7 @@ private:
     bool m_ownChain = false;
     bool m_noAudioOutput = false;
     bool m_wantsWindow = false;
-    bool m_picturesHeldBack = false;
+    bool m_videoHeldBack = false;
     bool m_syncHandler = false;
     bool m_positionFromSink = false;
 };

@@ -69,7 +69,7 @@ bool fellBackToFake(GstElement* element)
 } // namespace
 
 PipelineBuilder::Built PipelineBuilder::build(const QString& path, const MediaPlan& plan,
-                                              const MciOptions& options, bool pictures,
+                                              const MciOptions& options, bool video,
                                               QDeadlineTimer deadline)
 {
     Built built;
@@ -81,7 +81,7 @@ PipelineBuilder::Built PipelineBuilder::build(const QString& path, const MediaPl
         built.pipeline = buildOwnChain(plan, built.audioSink.get());
         return built;
     }
-    GstRef<GstElement> videoSink = chooseVideoSink(built, options, pictures);
+    GstRef<GstElement> videoSink = chooseVideoSink(built, options, video);
     const bool rewritten = plan.chain == MediaPlan::Chain::RewrittenMidi && plan.copy;
     if (rewritten)
         built.copy = plan.copy;
@@ -126,17 +126,17 @@ void PipelineBuilder::chooseAudioSink(Built& built, const MciOptions& options,
 }
 
 GstRef<GstElement> PipelineBuilder::chooseVideoSink(Built& built, const MciOptions& options,
-                                                    bool pictures)
+                                                    bool video)
 {
     if (!options.videoSink.isEmpty())
         return parseSink(options.videoSink);
     if (!PlatformSinks::drawsInWindow())
         return PlatformSinks::makeVideoSink();
-    if (pictures) {
+    if (video) {
         built.wantsWindow = true;
         return PlatformSinks::makeVideoSink();
     }
-    built.picturesHeldBack = true;
+    built.videoHeldBack = true;
     return adoptFloating(gst_element_factory_make("fakesink", nullptr));
 }
 

@@ -26,21 +26,21 @@ public:
         bool noAudioOutput = false;
         // The video sink draws into a window that must be handed to it before it prerolls.
         bool wantsWindow = false;
-        // Pictures go to a fakesink for now: a file that turns out to have them is built
+        // Video goes to a fakesink for now: a file that turns out to have it is built
         // again with the platform's video sink.
-        bool picturesHeldBack = false;
+        bool videoHeldBack = false;
         // A rewritten copy of the file that the pipeline reads instead (MidiRetime); it goes
         // with the session.
         std::shared_ptr<QTemporaryFile> copy;
     };
 
     // An empty pipeline when an element could not be made (a plugin package is missing).
-    // Without `pictures` no video output is opened: playbin opens its video sink to ask what
-    // it takes even for a file without pictures, and an X sink costs a connection to the X
+    // Without `video` no video output is opened: playbin opens its video sink to ask what
+    // it takes even for a file without video, and an X sink costs a connection to the X
     // server, tens of milliseconds, at every open. The sound output is opened within part of
     // what is left until `deadline` (PlatformSinks).
     static Built build(const QString& path, const MediaPlan& plan, const MciOptions& options,
-                       bool pictures, QDeadlineTimer deadline);
+                       bool video, QDeadlineTimer deadline);
     // True when the automatic audio sink (which a test may name) found no sound output and
     // plugged a silent one.
     static bool audioOutputMissing(GstElement* audioSink);
@@ -49,7 +49,7 @@ private:
     static media::GstRef<GstElement> parseSink(const QString& description);
     static void chooseAudioSink(Built& built, const MciOptions& options, QDeadlineTimer deadline);
     static media::GstRef<GstElement> chooseVideoSink(Built& built, const MciOptions& options,
-                                                     bool pictures);
+                                                     bool video);
     static media::GstRef<GstElement> buildPlaybin(const QString& path, Built& built,
                                                   GstElement* videoSink);
     static void readThroughProbe(GstElement* playbin, const MediaPlan& plan);

@@ -23,8 +23,8 @@ void deleteOnUiThread(QWidget* window)
 
 } // namespace
 
-void SessionEnd::retire(std::shared_ptr<DeviceSession> session, std::unique_ptr<VideoWindow> window,
-                        int boundMs)
+void SessionEnd::endSession(std::shared_ptr<DeviceSession> session,
+                            std::unique_ptr<VideoWindow> window, int boundMs)
 {
     if (window)
         window->hide();

@@ -1,6 +1,6 @@
 // How the session of an opened file ends, with its rule for ends that come late. Every end of
 // a session goes through here: a close, a new open, a failed launch, a recovery, the exit.
-// - The device lets go of a session on the UI thread (retire): the movie's window is hidden,
+// - The device ends a session on the UI thread (endSession): the movie's window is hidden,
 //   the bus reading stops, so that no message of the old file reaches the device any more, and
 //   the session learns how long its end may hold whoever lets go of it last.
 // - That is the UI thread, or the worker of a bounded step that the UI thread walked away from
@@ -23,10 +23,10 @@ class VideoWindow;
 
 class SessionEnd {
 public:
-    // Lets go of a session (none: only the window goes) on the UI thread; boundMs is how long
+    // Ends a session (none: only the window goes) on the UI thread; boundMs is how long
     // its pipeline's end may hold the one who lets go of it last.
-    static void retire(std::shared_ptr<DeviceSession> session, std::unique_ptr<VideoWindow> window,
-                       int boundMs);
+    static void endSession(std::shared_ptr<DeviceSession> session,
+                           std::unique_ptr<VideoWindow> window, int boundMs);
     // Ends a pipeline, taking the caller's reference, then the window it drew into. True when
     // the pipeline was gone within boundMs.
     static bool endPipeline(GstElement* pipeline, int boundMs, std::unique_ptr<QWidget> window);

@@ -40,11 +40,10 @@ PrerollWait::Outcome SessionLaunch::preroll(const std::shared_ptr<DeviceSession>
 
 // A new pipeline for the file, prerolled; on failure it is gone again.
 LaunchedSession SessionLaunch::run(const QString& path, const MediaPlan& plan,
-                                   const MciOptions& options, bool pictures,
-                                   QDeadlineTimer deadline)
+                                   const MciOptions& options, bool video, QDeadlineTimer deadline)
 {
     LaunchedSession launched;
-    PipelineBuilder::Built built = PipelineBuilder::build(path, plan, options, pictures, deadline);
+    PipelineBuilder::Built built = PipelineBuilder::build(path, plan, options, video, deadline);
     if (!built.pipeline) {
         launched.outcome = {false, Failure::CannotBuild, {}, 0, {}};
         return launched;
@@ -59,12 +58,12 @@ LaunchedSession SessionLaunch::run(const QString& path, const MediaPlan& plan,
     // What failed, and a movie's first pipeline, go within what is left of the open's bound.
     const int endMs = std::min(MciOptions::kCommandBoundMs, remainingMs(deadline));
     if (launched.outcome.failure != Failure::None) {
-        SessionEnd::retire(std::move(launched.session), std::move(launched.window), endMs);
+        SessionEnd::endSession(std::move(launched.session), std::move(launched.window), endMs);
         return launched;
     }
     // A movie: now it gets the platform's video sink and a window to draw in.
-    if (launched.session->picturesHeldBack() && launched.session->streamCount("n-video") > 0) {
-        SessionEnd::retire(std::move(launched.session), std::move(launched.window), endMs);
+    if (launched.session->videoHeldBack() && launched.session->streamCount("n-video") > 0) {
+        SessionEnd::endSession(std::move(launched.session), std::move(launched.window), endMs);
         return run(path, plan, options, true, deadline);
     }
     launched.session->keepTags(std::move(launched.outcome.tags));

@@ -1,6 +1,6 @@
 // Brings up a new pipeline for an opened file: built from the file's plan, with a window for
 // a movie's pictures, prerolled on a worker within what is left of the open's deadline
-// (BoundedStep), and a movie whose pictures were held back built once more with its window.
+// (BoundedStep), and a movie whose video was held back built once more with its window.
 // What fails goes again at once (SessionEnd), its end bounded by that same deadline.
 #pragma once
 
@@ -25,7 +25,7 @@ struct LaunchedSession {
 class SessionLaunch {
 public:
     static LaunchedSession run(const QString& path, const MediaPlan& plan,
-                               const MciOptions& options, bool pictures, QDeadlineTimer deadline);
+                               const MciOptions& options, bool video, QDeadlineTimer deadline);
     static int remainingMs(const QDeadlineTimer& deadline);
 
 private:

@@ -14,7 +14,7 @@ quintptr VideoWindow::handle()
     return static_cast<quintptr>(winId());
 }
 
-void VideoWindow::fitMovie(QSize size)
+void VideoWindow::fitVideo(QSize size)
 {
     if (size.isValid() && !size.isEmpty())
         resize(size);

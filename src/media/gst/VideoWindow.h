@@ -11,7 +11,7 @@ public:
 
     // The native window id for the video sink; made here, on the UI thread.
     quintptr handle();
-    void fitMovie(QSize size);
+    void fitVideo(QSize size);
 
     // The video sink draws and redraws the window itself; Qt must not paint over it.
     QPaintEngine* paintEngine() const override { return nullptr; }
