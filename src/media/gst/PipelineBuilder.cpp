@@ -130,10 +130,13 @@ GstRef<GstElement> PipelineBuilder::chooseVideoSink(Built& built, const MciOptio
 {
     if (!options.videoSink.isEmpty())
         return parseSink(options.videoSink);
-    if (!PlatformSinks::drawsInWindow())
+    if (!PlatformSinks::drawsInWindow()) {
+        built.picturesShown = PlatformSinks::showsOwnWindow();
         return PlatformSinks::makeVideoSink();
+    }
     if (pictures) {
         built.wantsWindow = true;
+        built.picturesShown = true;
         return PlatformSinks::makeVideoSink();
     }
     built.picturesHeldBack = true;
@@ -149,9 +152,30 @@ GstRef<GstElement> PipelineBuilder::buildPlaybin(const QString& path, Built& bui
         return {};
     g_object_set(playbin.get(), "uri", uri.get(), "audio-sink", built.audioSink.get(), "video-sink",
                  videoSink, nullptr);
+    if (built.picturesShown) {
+        if (GstRef<GstElement> turn = makeTurn())
+            g_object_set(playbin.get(), "video-filter", turn.get(), nullptr);
+    }
     if (GstWorkarounds::needed(Workaround::FixedSoundfont))
         g_signal_connect(playbin.get(), "element-setup", G_CALLBACK(searchSoundfont), nullptr);
     return playbin;
+}
+
+// The file's orientation (a QuickTime track's matrix, which the demuxer tells as the stream's
+// image-orientation tag) turns or mirrors each picture before it is shown, from the first one
+// on: the tag travels with the stream ahead of its first picture. None of the X sinks nor the
+// Wayland sink of every release we run on turns pictures, so one element does it for all of
+// them, in front of the conversion to the sink's format: it turns the decoder's pictures,
+// smaller than the sink's, and the conversion then writes into the sink's own buffers at the
+// turned size (turned right at the sink, it would keep writing into buffers that the sink had
+// made for the picture's old shape, and the sink draws only their overlap). A picture that the
+// file does not turn passes through untouched.
+GstRef<GstElement> PipelineBuilder::makeTurn()
+{
+    GstRef<GstElement> turn = make("videoflip");
+    if (turn)
+        gst_util_set_object_arg(G_OBJECT(turn.get()), "video-direction", "auto");
+    return turn;
 }
 
 void PipelineBuilder::readThroughProbe(GstElement* playbin, const MediaPlan& plan)
