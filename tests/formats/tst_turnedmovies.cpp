@@ -146,8 +146,7 @@ private Q_SLOTS:
             for (const Turn& turn : turns) {
                 const QString name = QStringLiteral("%1-%2.mov").arg(codec, turn.name);
                 QTest::newRow(qPrintable(name))
-                    << name
-                    << QStringLiteral("turn %1 %2").arg(turn.matrix, recipe(phone, video))
+                    << name << QStringLiteral("turn %1 %2").arg(turn.matrix, recipe(phone, video))
                     << turn.window << turn.corners;
             }
         }
@@ -197,8 +196,10 @@ private Q_SLOTS:
         const QImage picture = probe::shownPicture(shown);
         QCOMPARE(picture.size(), window);
         const QImage seen = shownQuarters(picture);
-        QVERIFY2(seen == corners, qPrintable(QStringLiteral("shown %1, expected %2")
-                                                 .arg(describe(seen), describe(corners))));
+        QVERIFY2(
+            seen == corners,
+            qPrintable(
+                QStringLiteral("shown %1, expected %2").arg(describe(seen), describe(corners))));
         // Seeking keeps the picture turned: the first picture after the seek is drawn as well.
         player.Stop();
         player.setPosition(1000);

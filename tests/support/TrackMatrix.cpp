@@ -29,8 +29,8 @@ bool rewriteHeader(QByteArray& bytes, qsizetype body, qsizetype end, Matrix m)
         return false;
     if (qFromBigEndian<quint32>(bytes.constData() + matrix + kMatrixBytes) == 0)
         return false; // a sound track: no picture size
-    const qint32 values[9] = {m.a * 0x10000, m.b * 0x10000, 0, m.c * 0x10000, m.d * 0x10000,
-                              0, 0, 0, 0x40000000};
+    const qint32 values[9] = {
+        m.a * 0x10000, m.b * 0x10000, 0, m.c * 0x10000, m.d * 0x10000, 0, 0, 0, 0x40000000};
     for (int i = 0; i < 9; ++i)
         putFixed(bytes, matrix + 4 * i, values[i]);
     return true;

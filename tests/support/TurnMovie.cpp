@@ -15,8 +15,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: gorble-turn-movie <file> <a> <b> <c> <d>\n");
         return 2;
     }
-    const movies::Matrix matrix{args[2].toInt(), args[3].toInt(), args[4].toInt(),
-                                args[5].toInt()};
+    const movies::Matrix matrix{args[2].toInt(), args[3].toInt(), args[4].toInt(), args[5].toInt()};
     if (!movies::setPictureMatrix(args[1], matrix)) {
         std::fprintf(stderr, "no picture track could be turned in %s\n", argv[1]);
         return 1;

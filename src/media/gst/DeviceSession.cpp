@@ -34,7 +34,8 @@ bool turnedAQuarter(GstElement* playbin)
     if (!tags || !gst_tag_list_get_string(tags.get(), GST_TAG_IMAGE_ORIENTATION, &rawOrientation))
         return false;
     CharRef orientation(rawOrientation);
-    return g_str_has_suffix(orientation.get(), "-90") || g_str_has_suffix(orientation.get(), "-270");
+    return g_str_has_suffix(orientation.get(), "-90") ||
+           g_str_has_suffix(orientation.get(), "-270");
 }
 
 } // namespace

@@ -46,6 +46,23 @@ void searchSoundfont(GstElement*, GstElement* element, gpointer)
         g_object_set(element, "soundfont", nullptr, nullptr);
 }
 
+// libav's video decoders decode as many pictures at once as there are cores (a thread each),
+// and each picture in flight holds its own frames: for a 1080p HEVC movie 15 MiB a thread, a
+// peak of 350 MiB with 15 cores against 175 MiB with 4, and the sink dropped no picture with 4
+// threads, nor with 2 (docs/benchmarks.md, bench/desktop/movies.sh). A machine with fewer cores
+// keeps a thread for each.
+constexpr int kDecoderThreads = 4;
+
+// On the thread that plugs the element, before it starts.
+void limitDecoderThreads(GstElement*, GstElement* element, gpointer)
+{
+    if (!g_str_has_prefix(factoryName(element), "avdec_") ||
+        !g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        return;
+    const int cores = int(g_get_num_processors());
+    g_object_set(element, "max-threads", std::min(cores, kDecoderThreads), nullptr);
+}
+
 void dropFeed(gpointer data, GClosure*)
 {
     delete static_cast<WholeFile*>(data);
@@ -158,6 +175,7 @@ GstRef<GstElement> PipelineBuilder::buildPlaybin(const QString& path, Built& bui
     }
     if (GstWorkarounds::needed(Workaround::FixedSoundfont))
         g_signal_connect(playbin.get(), "element-setup", G_CALLBACK(searchSoundfont), nullptr);
+    g_signal_connect(playbin.get(), "element-setup", G_CALLBACK(limitDecoderThreads), nullptr);
     return playbin;
 }
 
