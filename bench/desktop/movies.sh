@@ -13,9 +13,10 @@
 #
 # For each player and movie, from 2 s after the start, over 12 s: CPU seconds of the whole
 # process tree, its peak memory (the sum of each process's peak resident set, MiB) and the
-# pictures that reached the screen a second (bench-frame-count: drawings of at least half the
-# movie's width and height, told by the X server's DAMAGE; a player that drops pictures is not
-# lighter). The players take turns, in the opposite order every other round (2 rounds unless
+# pictures that reached the screen a second (bench-frame-count: drawings of at least a quarter
+# of the movie's width and height, told by the X server's DAMAGE, so that a player that shows
+# the movie scaled down into a window of its own size counts too; a player that drops pictures
+# is not lighter). The players take turns, in the opposite order every other round (2 rounds unless
 # told), and the medians are printed. Passes or fails nothing; about 4 minutes a round with
 # every peer, plus the writing of the movies.
 set -euo pipefail
@@ -58,7 +59,7 @@ measure_run() {
   pids+=("$pid")
   sleep "$settle"
   c0=$(tree_cpu "$pid")
-  read -r shown elapsed <<<"$("$counter" "$seconds" $((${size%x*} / 2)) $((${size#*x} / 2)))"
+  read -r shown elapsed <<<"$("$counter" "$seconds" $((${size%x*} / 4)) $((${size#*x} / 4)))"
   c1=$(tree_cpu "$pid")
   hwm=$(tree_hwm "$pid")
   if ! kill -0 "$pid" 2>/dev/null; then
