@@ -43,8 +43,12 @@ colour_names=(yellow green red)
 movies=(
   "camcorder-h264.mov|h264|360x240|-|,setsar=2|upright|720x240"
   "phone-h264.mov|h264|320x180|0 1 -1 0||rotate-90|180x320"
-  "phone-hevc10-left.mov|hevc10|320x180|0 -1 1 0||rotate-270|180x320"
+  "phone-h264-left.mov|h264|320x180|0 -1 1 0||rotate-270|180x320"
   "upside-down-h264.mov|h264|320x180|-1 0 0 -1||rotate-180|320x180"
+  "mirror-h264.mov|h264|320x180|-1 0 0 1||mirrored|320x180"
+  "phone-hevc10-left.mov|hevc10|320x180|0 -1 1 0||rotate-270|180x320"
+  "upside-down-hevc.mov|hevc|320x180|-1 0 0 -1||rotate-180|320x180"
   "mirror-hevc.mov|hevc|320x180|-1 0 0 1||mirrored|320x180"
+  "phone-hevc-left.mov|hevc|320x180|0 -1 1 0||rotate-270|180x320"
   "phone-hevc.mov|hevc|320x180|0 1 -1 0||rotate-90|180x320"
 )
