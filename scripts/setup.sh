@@ -25,6 +25,8 @@ build=(
   ccache mold
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  # the movie benchmark's count of the pictures that reach the screen (X's DAMAGE)
+  libxcb-damage0-dev
 )
 test=(
   # X server, window manager, sound server, screenshots, sound tools
@@ -54,9 +56,9 @@ root=(
 )
 bench=(
   # the desktop benchmark's peers (gst-launch-1.0, ffplay, mpv; the desktop players audacious,
-  # qmmp and celluloid) and what drives and times it
-  gstreamer1.0-tools ffmpeg mpv audacious qmmp celluloid sox xvfb openbox pulseaudio xdotool
-  x11-utils time
+  # qmmp and celluloid; the movie players totem and parole) and what drives and times it
+  gstreamer1.0-tools ffmpeg mpv audacious qmmp celluloid totem parole sox xvfb openbox pulseaudio
+  xdotool x11-utils time
 )
 
 [ $# -gt 0 ] || set -- run build test

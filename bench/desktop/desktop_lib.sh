@@ -14,8 +14,9 @@ cleanup() {
 trap cleanup EXIT
 
 # --- the desktop ------------------------------------------------------------------------------
+# start_desktop [WIDTHxHEIGHT]: the screen is 1024 x 768 unless told.
 start_desktop() {
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$work/display" \
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${1:-1024x768}x24" 3>"$work/display" \
     2>"$work/xvfb.log" &
   pids+=($!)
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
@@ -43,6 +44,28 @@ median() {
     awk '{ v[NR] = $1 } END { print (NR ? v[int((NR + 1) / 2)] : "-") }'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'; }
+
+# The process tree of $1: the process and its descendants.
+tree() {
+  local p
+  echo "$1"
+  for p in $(cat /proc/"$1"/task/*/children 2>/dev/null); do tree "$p"; done
+}
+# CPU seconds of the tree (utime + stime, the fields after the command's name).
+tree_cpu() {
+  local p total=0
+  for p in $(tree "$1"); do
+    total=$(awk -v t="$total" -v hz="$hz" '{ sub(/^.*\) /, ""); printf "%.3f", t + ($12 + $13) / hz }' \
+      "/proc/$p/stat" 2>/dev/null || echo "$total")
+  done
+  echo "$total"
+}
+# Peak resident memory of the tree, MiB (the sum of each process's peak).
+tree_hwm() {
+  local p files=()
+  for p in $(tree "$1"); do files+=("/proc/$p/status"); done
+  awk '/VmHWM/ { k += $2 } END { printf "%.1f", k / 1024 }' "${files[@]}" 2>/dev/null
+}
 
 # Starts a command in the background that writes each line of its output, with the time it
 # arrived, to the file $1; spy_pid is the command's process.

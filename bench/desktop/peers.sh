@@ -46,20 +46,6 @@ peer Celluloid celluloid "celluloid FILE"
 peer "mpv (window)" mpv "mpv --force-window=yes --idle=yes FILE"
 
 # --- the process tree -------------------------------------------------------------------------
-tree() {
-  local p
-  echo "$1"
-  for p in $(cat /proc/"$1"/task/*/children 2>/dev/null); do tree "$p"; done
-}
-# CPU seconds of the tree (utime + stime, the fields after the command's name).
-tree_cpu() {
-  local p total=0
-  for p in $(tree "$1"); do
-    total=$(awk -v t="$total" -v hz="$hz" '{ sub(/^.*\) /, ""); printf "%.3f", t + ($12 + $13) / hz }' \
-      "/proc/$p/stat" 2>/dev/null || echo "$total")
-  done
-  echo "$total"
-}
 # Context switches of every thread of the tree; with "ui", of the first process's main thread.
 switches_of() { awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "$@" 2>/dev/null || echo 0; }
 tree_switches() {
@@ -68,13 +54,6 @@ tree_switches() {
   switches_of "${files[@]}"
 }
 ui_switches() { switches_of "/proc/$1/task/$1/status"; }
-# Peak resident memory of the tree, MiB (the sum of each process's peak).
-tree_hwm() {
-  local p files=()
-  for p in $(tree "$1"); do files+=("/proc/$p/status"); done
-  awk '/VmHWM/ { k += $2 } END { printf "%.1f", k / 1024 }' "${files[@]}" 2>/dev/null
-}
-
 # --- one run ----------------------------------------------------------------------------------
 # The command of player n with FILE replaced by $2 (nothing for an empty $2).
 command_of() {

@@ -1,6 +1,7 @@
 #include "ForeignCorpus.h"
 
 #include "MidiSongs.h"
+#include "TrackMatrix.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -225,6 +226,24 @@ bool repeated(const QString& path)
     return writeFile(path, once.repeated(kRepeats));
 }
 
+// "turn a b c d <recipe>": the movie of the recipe with that matrix in its picture track's
+// header, as a phone writes it (TrackMatrix.h).
+bool turned(const QString& recipe, const QString& output, QString* error)
+{
+    const QStringList words = recipe.split(QLatin1Char(' '));
+    if (words.size() < 5)
+        return false;
+    const movies::Matrix matrix{words[0].toInt(), words[1].toInt(), words[2].toInt(),
+                                words[3].toInt()};
+    if (!run(words.mid(4).join(QLatin1Char(' ')), output, error))
+        return false;
+    if (movies::setPictureMatrix(output, matrix))
+        return true;
+    if (error)
+        *error = QStringLiteral("no picture track to turn in ") + output;
+    return false;
+}
+
 bool make(const Entry& entry, const QString& output, QString* error)
 {
     const QString recipe = entry.recipe;
@@ -238,6 +257,8 @@ bool make(const Entry& entry, const QString& output, QString* error)
         return run(recipe.mid(9), output, error) && withOddChunk(output);
     if (recipe.startsWith(QLatin1String("repeat ")))
         return run(recipe.mid(7), output, error) && repeated(output);
+    if (recipe.startsWith(QLatin1String("turn ")))
+        return turned(recipe.mid(5), output, error);
     return run(recipe, output, error);
 }
 

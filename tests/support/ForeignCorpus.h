@@ -11,9 +11,11 @@
 namespace foreign {
 
 struct Entry {
-    QString name;   // file name, with its extension
-    QString recipe; // "ffmpeg ..." or "sox ..." with %1 for the output; or one of ours
-    int ms = 0;     // the length the file should have
+    QString name; // file name, with its extension
+    // "ffmpeg ..." or "sox ..." with %1 for the output; or one of ours ("turn a b c d ffmpeg ..."
+    // writes a picture matrix into the movie, TrackMatrix.h)
+    QString recipe;
+    int ms = 0; // the length the file should have
     bool video = false;
     bool toEnd = false; // the end matters: play it to the end
 };

@@ -23,6 +23,21 @@ GstBusSyncReply handWindow(GstBus*, GstMessage* message, gpointer handle)
     return GST_BUS_PASS;
 }
 
+// A picture that the file turns by a quarter (rotate-90, flip-rotate-270 and the like) shows
+// with its width and height swapped.
+bool turnedAQuarter(GstElement* playbin)
+{
+    GstTagList* rawTags = nullptr;
+    g_signal_emit_by_name(playbin, "get-video-tags", 0, &rawTags);
+    TagListRef tags(rawTags);
+    gchar* rawOrientation = nullptr;
+    if (!tags || !gst_tag_list_get_string(tags.get(), GST_TAG_IMAGE_ORIENTATION, &rawOrientation))
+        return false;
+    CharRef orientation(rawOrientation);
+    return g_str_has_suffix(orientation.get(), "-90") ||
+           g_str_has_suffix(orientation.get(), "-270");
+}
+
 } // namespace
 
 DeviceSession::DeviceSession(PipelineBuilder::Built built)
@@ -122,7 +137,9 @@ QSize DeviceSession::videoSize() const
         return {};
     const int parN = info.par_n > 0 ? info.par_n : 1;
     const int parD = info.par_d > 0 ? info.par_d : 1;
-    return QSize(info.width * parN / parD, info.height);
+    // The picture's shape as it shows: its pixels at their aspect, then turned as the file says.
+    const QSize shown(int(gint64(info.width) * parN / parD), info.height);
+    return turnedAQuarter(m_pipeline.get()) ? shown.transposed() : shown;
 }
 
 void DeviceSession::useVideoWindow(quintptr handle)

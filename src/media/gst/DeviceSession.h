@@ -65,6 +65,7 @@ public:
     std::optional<qint64> durationMs() const;
     // Streams of a kind that playbin found ("n-audio", "n-video"); our own chains have audio only.
     int streamCount(const char* property) const;
+    // The movie as it shows: its pixels at their aspect ratio, turned as the file says.
     QSize videoSize() const;
     // The stream's output volume, 0.0 to 1.0: playbin's own, or our own chain's sink's.
     void setVolume(double volume);

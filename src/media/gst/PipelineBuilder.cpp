@@ -46,6 +46,23 @@ void searchSoundfont(GstElement*, GstElement* element, gpointer)
         g_object_set(element, "soundfont", nullptr, nullptr);
 }
 
+// libav's video decoders decode as many pictures at once as there are cores (a thread each),
+// and each picture in flight holds its own frames: for a 1080p HEVC movie 15 MiB a thread, a
+// peak of 350 MiB with 15 cores against 175 MiB with 4, and the sink dropped no picture with 4
+// threads, nor with 2 (docs/benchmarks.md, bench/desktop/movies.sh). A machine with fewer cores
+// keeps a thread for each.
+constexpr int kDecoderThreads = 4;
+
+// On the thread that plugs the element, before it starts.
+void limitDecoderThreads(GstElement*, GstElement* element, gpointer)
+{
+    if (!g_str_has_prefix(factoryName(element), "avdec_") ||
+        !g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        return;
+    const int cores = int(g_get_num_processors());
+    g_object_set(element, "max-threads", std::min(cores, kDecoderThreads), nullptr);
+}
+
 void dropFeed(gpointer data, GClosure*)
 {
     delete static_cast<WholeFile*>(data);
@@ -130,10 +147,13 @@ GstRef<GstElement> PipelineBuilder::chooseVideoSink(Built& built, const MciOptio
 {
     if (!options.videoSink.isEmpty())
         return parseSink(options.videoSink);
-    if (!PlatformSinks::drawsInWindow())
+    if (!PlatformSinks::drawsInWindow()) {
+        built.videoShown = PlatformSinks::showsOwnWindow();
         return PlatformSinks::makeVideoSink();
+    }
     if (video) {
         built.wantsWindow = true;
+        built.videoShown = true;
         return PlatformSinks::makeVideoSink();
     }
     built.videoHeldBack = true;
@@ -149,9 +169,31 @@ GstRef<GstElement> PipelineBuilder::buildPlaybin(const QString& path, Built& bui
         return {};
     g_object_set(playbin.get(), "uri", uri.get(), "audio-sink", built.audioSink.get(), "video-sink",
                  videoSink, nullptr);
+    if (built.videoShown) {
+        if (GstRef<GstElement> turn = makeTurn())
+            g_object_set(playbin.get(), "video-filter", turn.get(), nullptr);
+    }
     if (GstWorkarounds::needed(Workaround::FixedSoundfont))
         g_signal_connect(playbin.get(), "element-setup", G_CALLBACK(searchSoundfont), nullptr);
+    g_signal_connect(playbin.get(), "element-setup", G_CALLBACK(limitDecoderThreads), nullptr);
     return playbin;
+}
+
+// The file's orientation (a QuickTime track's matrix, which the demuxer tells as the stream's
+// image-orientation tag) turns or mirrors each picture before it is shown, from the first one
+// on: the tag travels with the stream ahead of its first picture. None of the X sinks nor the
+// Wayland sink of every release we run on turns pictures, so one element does it for all of
+// them, in front of the conversion to the sink's format: it turns the decoder's pictures,
+// smaller than the sink's, and the conversion then writes into the sink's own buffers at the
+// turned size (turned right at the sink, it would keep writing into buffers that the sink had
+// made for the picture's old shape, and the sink draws only their overlap). A picture that the
+// file does not turn passes through untouched.
+GstRef<GstElement> PipelineBuilder::makeTurn()
+{
+    GstRef<GstElement> turn = make("videoflip");
+    if (turn)
+        gst_util_set_object_arg(G_OBJECT(turn.get()), "video-direction", "auto");
+    return turn;
 }
 
 void PipelineBuilder::readThroughProbe(GstElement* playbin, const MediaPlan& plan)

@@ -29,6 +29,8 @@ public:
         // Video goes to a fakesink for now: a file that turns out to have it is built
         // again with the platform's video sink.
         bool videoHeldBack = false;
+        // The video reaches a window: its pictures are turned the way up the file says.
+        bool videoShown = false;
         // A rewritten copy of the file that the pipeline reads instead (MidiRetime); it goes
         // with the session.
         std::shared_ptr<QTemporaryFile> copy;
@@ -52,6 +54,7 @@ private:
                                                      bool video);
     static media::GstRef<GstElement> buildPlaybin(const QString& path, Built& built,
                                                   GstElement* videoSink);
+    static media::GstRef<GstElement> makeTurn();
     static void readThroughProbe(GstElement* playbin, const MediaPlan& plan);
     static media::GstRef<GstElement> buildOwnChain(const MediaPlan& plan, GstElement* audioSink);
     static media::GstRef<GstElement> buildSamples(const MediaPlan& plan, GstElement* audioSink);
