@@ -202,7 +202,7 @@ private Q_SLOTS:
                 QStringLiteral("shown %1, expected %2").arg(describe(seen), describe(corners))));
         // Seeking keeps the picture turned: the first picture after the seek is drawn as well.
         player.Stop();
-        player.setPosition(1000);
+        player.seek(1000);
         player.Play();
         probe::pump(300);
         QVERIFY(player.Position() >= 1000);
