@@ -133,6 +133,12 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_home));
         QVERIFY(fixtures::writeBytes(m_home + "/gorble-secret", "the user's own words\n"));
         QVERIFY(fixtures::writeWav(path("next.wav"), 1000));
+        // GStreamer of this process first, on the user's registry as any test's: what follows
+        // is for the decoders it starts, which make a registry of their own with the attacker
+        // in it, scanning in their own process (GST_REGISTRY_FORK=no). Made here, that whole
+        // scan would load every plug-in into the test, and what some keep for ever (drivers'
+        // tables, fontconfig's) would count as this test's leaks.
+        gst_init(nullptr, nullptr);
         qputenv("HOME", QFile::encodeName(m_home));
         qputenv("GST_PLUGIN_PATH", GORBLE_ATTACKER_PLUGIN_DIR);
         qputenv("GST_REGISTRY", QFile::encodeName(path("registry.bin")));
@@ -140,7 +146,6 @@ private Q_SLOTS:
         qputenv("GORBLE_ATTACK_PORT", QByteArray::number(m_tcp.serverPort()));
         qputenv("GORBLE_ATTACK_TAG", QByteArray::number(QCoreApplication::applicationPid()));
         qputenv("ASAN_OPTIONS", "detect_leaks=0:handle_segv=0:handle_abort=0");
-        gst_init(nullptr, nullptr);
     }
 
     // Each escape, tried by the demuxer inside the decoder, fails; the line says what stopped it.

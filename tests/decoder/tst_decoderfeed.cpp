@@ -59,7 +59,9 @@ struct Chain {
     GstElement* sink = nullptr;
     pid_t decoder = -1;
 
-    explicit Chain(std::unique_ptr<DecoderProcess> process, int spinBoundMs = 1000)
+    explicit Chain(std::unique_ptr<DecoderProcess> process,
+                   int spinBoundMs = DecoderFeed::kSpinBoundMs,
+                   int prepareBoundMs = DecoderFeed::kPrepareBoundMs)
     {
         pipeline = gst_pipeline_new(nullptr);
         GstElement* source = gst_element_factory_make("appsrc", nullptr);
@@ -69,7 +71,8 @@ struct Chain {
         gst_bin_add_many(GST_BIN(pipeline), source, convert, sink, nullptr);
         gst_element_link_many(source, convert, sink, nullptr);
         decoder = process->pid();
-        DecoderFeed::attach(GST_APP_SRC(source), std::move(process), spinBoundMs);
+        DecoderFeed::attach(GST_APP_SRC(source), std::move(process), spinBoundMs,
+                            prepareBoundMs);
     }
     ~Chain()
     {
@@ -240,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(decoder);
         if (how == "segv")
             ::kill(decoder->pid(), SIGSEGV);
-        Chain chain(std::move(decoder), 300);
+        Chain chain(std::move(decoder), 300, 300);
         QElapsedTimer clock;
         clock.start();
         gst_element_set_state(chain.pipeline, GST_STATE_PAUSED);

@@ -150,6 +150,10 @@ private Q_SLOTS:
         QVERIFY(fixtures::writeWav(path("long.wav"), 2000));
         QVERIFY(fixtures::writeMidi(path("song.mid")));
         QVERIFY(fixtures::writeBytes(path("noise.wav"), QByteArray(4096, '\x5a')));
+        // The decoders started here die of the signal they are sent: in the sanitizer build
+        // AddressSanitizer's own handler would turn a SIGSEGV into an abort.
+        const QByteArray asan = qgetenv("ASAN_OPTIONS");
+        qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "handle_segv=0");
     }
 
     // Each decodes to its end as raw samples whose amount agrees with the length told.

@@ -2,6 +2,7 @@
 
 #include "media/gst/FileFeed.h"
 
+#include <algorithm>
 #include <chrono>
 
 using namespace decoderwire;
@@ -50,9 +51,9 @@ bool flushing(GstAppSrc* appsrc)
 } // namespace
 
 void DecoderFeed::attach(GstAppSrc* appsrc, std::unique_ptr<DecoderProcess> decoder,
-                         int spinBoundMs)
+                         int spinBoundMs, int prepareBoundMs)
 {
-    auto* feed = new DecoderFeed(std::move(decoder), spinBoundMs);
+    auto* feed = new DecoderFeed(std::move(decoder), spinBoundMs, prepareBoundMs);
     gst_app_src_set_stream_type(appsrc, GST_APP_STREAM_TYPE_SEEKABLE);
     g_object_set(appsrc, "format", GST_FORMAT_TIME, "block", FALSE, nullptr);
     GstAppSrcCallbacks callbacks{};
@@ -61,8 +62,10 @@ void DecoderFeed::attach(GstAppSrc* appsrc, std::unique_ptr<DecoderProcess> deco
     gst_app_src_set_callbacks(appsrc, &callbacks, feed, &DecoderFeed::destroy);
 }
 
-DecoderFeed::DecoderFeed(std::unique_ptr<DecoderProcess> decoder, int spinBoundMs)
-    : m_decoder(std::move(decoder)), m_spinBoundMs(spinBoundMs), m_tags(gst_tag_list_new_empty())
+DecoderFeed::DecoderFeed(std::unique_ptr<DecoderProcess> decoder, int spinBoundMs,
+                         int prepareBoundMs)
+    : m_decoder(std::move(decoder)), m_spinBoundMs(spinBoundMs),
+      m_prepareBoundMs(std::max(spinBoundMs, prepareBoundMs)), m_tags(gst_tag_list_new_empty())
 {
 }
 
@@ -122,7 +125,7 @@ void DecoderFeed::feed(GstAppSrc* appsrc)
             const auto silentMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                       Clock::now() - silentSince)
                                       .count();
-            if (silentMs < m_spinBoundMs)
+            if (silentMs < (m_started ? m_spinBoundMs : m_prepareBoundMs))
                 break;
             // Busy for most of its silence: it loops, and would loop for ever.
             const std::int64_t cpuNow = m_decoder->cpuMs();

@@ -4,7 +4,11 @@
 // and code, its tags), so the device reads them as it reads any pipeline's.
 //
 // A decoder that ends, says what no decoder says, or stays silent for spinBoundMs while it keeps
-// a processor busy is a damaged file: a stream error (decode) from the source. One that is
+// a processor busy is a damaged file: a stream error (decode) from the source. Until its first
+// samples the bound is prepareBoundMs: before it sends any, a decoder may rightly work for a
+// while in silence (a MIDI synthesiser loads its soundfont, seconds on a slow machine), and it
+// stays below the open's own budget, so that a decoder that spins from the start is still a
+// damaged file rather than an open that timed out. One that is
 // silent without using the processor waits as a read in the player's own process would (a share
 // that hangs), and the source stops waiting the moment it is flushed (a seek, the end of the
 // pipeline). The decoder is killed when the appsrc goes.
@@ -21,17 +25,18 @@
 class DecoderFeed {
 public:
     static constexpr int kSpinBoundMs = 1000;
+    static constexpr int kPrepareBoundMs = 3500;
 
     // The decoder has said Ready and has the file; the appsrc owns it from then on.
     static void attach(GstAppSrc* appsrc, std::unique_ptr<DecoderProcess> decoder,
-                       int spinBoundMs = kSpinBoundMs);
+                       int spinBoundMs = kSpinBoundMs, int prepareBoundMs = kPrepareBoundMs);
 
     ~DecoderFeed();
     DecoderFeed(const DecoderFeed&) = delete;
     DecoderFeed& operator=(const DecoderFeed&) = delete;
 
 private:
-    DecoderFeed(std::unique_ptr<DecoderProcess> decoder, int spinBoundMs);
+    DecoderFeed(std::unique_ptr<DecoderProcess> decoder, int spinBoundMs, int prepareBoundMs);
 
     // Reads the channel until a buffer or the end was pushed, the source is flushed, or the
     // decoder failed.
@@ -50,6 +55,7 @@ private:
 
     std::unique_ptr<DecoderProcess> m_decoder;
     int m_spinBoundMs;
+    int m_prepareBoundMs;
     std::atomic<std::uint32_t> m_epoch{0};
     std::atomic<bool> m_failed{false};
     std::atomic<bool> m_started{false};
