@@ -1,7 +1,8 @@
 // The MIDI rewriting on any bytes: nothing is written unless the song is rewritten; what it
 // writes is a whole file of track chunks with the same number of tracks and one tempo, which
 // needs no rewriting again and lasts as long as the song did. A song whose chunk runs past the
-// file's end is never rewritten, and the check reads only within the file.
+// file's end is never rewritten, and that check and the one for a system message in a track
+// read only within the file.
 #include "media/bytes/MidiRetime.h"
 
 #include <algorithm>
@@ -47,8 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(into, data + offset, n);
         return n;
     };
-    if (midi::chunkRunsPastEnd(readAt, size) && result.outcome == midi::Outcome::Rewritten)
+    const bool pastEnd = midi::chunkRunsPastEnd(readAt, size);
+    if (pastEnd && result.outcome == midi::Outcome::Rewritten)
         std::abort();
+    if (!pastEnd)
+        (void)midi::holdsSystemMessage(readAt, size); // reads only within the file
     if (result.outcome != midi::Outcome::Rewritten) {
         if (!song.empty() || (result.outcome == midi::Outcome::Refused) == result.reason.empty())
             std::abort();

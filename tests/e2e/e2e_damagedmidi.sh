@@ -12,11 +12,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=tests/e2e/e2e_lib.sh
 source "$here/e2e_lib.sh"
+# shellcheck source=tests/e2e/e2e_damaged_lib.sh
+source "$here/e2e_damaged_lib.sh"
 rm -rf "$out" && mkdir -p "$out"
 start_desktop "$out"
-dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$out/bus.txt"
-export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$out/bus.txt")
-pids+=("$(sed -n 2p "$out/bus.txt")")
+start_session_bus
 
 # A piano's middle C for a second in one track; the damaged songs differ from it in the
 # track's length alone. (GStreamer 1.22's parser spins on the first two, never reaching an
@@ -32,38 +32,6 @@ for name, length in [("whole", len(events)), ("fffffffe", 0xFFFFFFFE),
                      ("ffffffff", 0xFFFFFFFF), ("one past", len(events) + 1)]:
     open(f"{sys.argv[1]}/{name}.mid", "wb").write(song(length))
 PY
-
-error_window() { xdotool search --onlyvisible --name "^Error!\$" 2>/dev/null | head -n 1; }
-
-# Waits up to 10 s for the error window, checks the player lives, keeps a shot of the window's
-# text, and closes the error windows (the file's, then the fallback sound's if it shows one)
-# until none is shown for a second.
-damaged_file_ends() {
-  local id="" quiet=0
-  for _ in $(seq 100); do
-    id=$(error_window) || true
-    [ -n "$id" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the player died on $1"
-    sleep 0.1
-  done
-  [ -n "$id" ] || fail "no error window for $1"
-  sleep 0.5 # painted
-  shoot_client "$id" "$out/error-$1.png"
-  for _ in $(seq 80); do
-    id=$(error_window) || true
-    if [ -z "$id" ]; then
-      quiet=$((quiet + 1))
-      [ "$quiet" -ge 10 ] && break
-    else
-      quiet=0
-      close_window "$id"
-    fi
-    sleep 0.1
-  done
-  [ -z "$(error_window)" ] || fail "the error windows keep coming after $1"
-  kill -0 "$pid" 2>/dev/null || fail "the player died after $1"
-  echo "ok: $1 ends in the error window, the player lives"
-}
 
 step "a damaged song on the command line of a new player"
 "$player" "$out/fffffffe.mid" >"$out/player.log" 2>&1 &
@@ -82,9 +50,7 @@ done
 # nor a crash's. One byte past the end is the song that GStreamer's parser, too, calls damaged.
 step "the three error windows say the same"
 for name in "fffffffe" "ffffffff"; do
-  differ=$(compare -metric AE "$out/error-$name.mid.png" "$out/error-one past.mid.png" null: 2>&1 \
-    || true)
-  [ "$differ" = 0 ] || fail "the error window for $name.mid differs from the damaged file's ($differ)"
+  same_error_text "$name.mid" "one past.mid"
 done
 echo "ok: the damaged file's text for each"
 

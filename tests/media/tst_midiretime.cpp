@@ -247,6 +247,112 @@ private Q_SLOTS:
                      int(midi::Outcome::Refused));
     }
 
+    // Songs found by changing a few bytes of a small song's events at random, each of which
+    // GStreamer 1.22's MIDI parser spins on at 100 % of a core: a system status (F4, F5, F9, FA,
+    // FD, FE) where an event begins, once the bytes before it are read as that parser reads
+    // them. Beside them, damage the parser gets past or reports itself, which is left to it.
+    void systemMessage_data()
+    {
+        QTest::addColumn<QByteArray>("song");
+        QTest::addColumn<bool>("refused");
+        const auto hex = [](const char* text) { return QByteArray::fromHex(text); };
+        const auto one = [](const QByteArray& events) {
+            return midiHeader(0, 1, 96) + midiTrack(events);
+        };
+        const QByteArray notes = hex("00903c646080 3c40 00903d646080 3d40 00903e646080 3e40");
+        const QByteArray head = hex("00ff510307a120 00c000");
+        QTest::newRow("whole") << one(head + notes + kEnd) << false;
+        // The songs as found, events alone.
+        QTest::newRow("FE for a tempo's FF")
+            << one(hex("00fe510307a12000c00000903c6460803c4000903d6460803d4000903e64"
+                       "60803e4000903f6460803f4000904064608040400090416460804d4000ff"
+                       "2f00"))
+            << true;
+        QTest::newRow("F5 as a note's status, in the middle")
+            << one(hex("00ff510307a12000c00000903c6460803c4000903d6460803d4000903e64"
+                       "60f53e4000903f646080733fe00090406460804040009041646080414000"
+                       "ff2f00"))
+            << true;
+        QTest::newRow("a delta of two bytes, then F9 by a note")
+            << one(hex("00ff510307a120dc00c00000903c6460803c4000903d6460803d4000903e"
+                       "6460803e4000903f6460f93f40009040646080404000904164608041dda6"
+                       "00ff2f00"))
+            << true;
+        QTest::newRow("D0 for a note on, then F9")
+            << one(hex("00ff510307a12000c00000d03c6460803c4000903d6460f93d4000903e64"
+                       "60803e4000903f6460803f400090406460804040009041646080414000ff"
+                       "2f00"))
+            << true;
+        QTest::newRow("F9 for the program change")
+            << one(hex("00ff510307a12000f90000903c6460803c4000909f6460803d4024903e64"
+                       "60803e4000903f6460803f400090406460804040009041646080434000ff"
+                       "2f00"))
+            << true;
+        QTest::newRow("FD once a long delta has shifted the reading")
+            << one(hex("00ff510307a12000c00000903c6460803c4000903d6460803d4000903e64"
+                       "60803e4000903f6483803f4000904064608040fd009041646080414000ff"
+                       "2f00"))
+            << true;
+        QTest::newRow("a delta of three bytes, then F4 for a note on")
+            << one(hex("00ff510307a12000c000cd903c6460803c4000903d6460803d4000f43ea9"
+                       "8e60803e4000903f6460803f400090406460804040009041646080414000"
+                       "ff2f00"))
+            << true;
+        QTest::newRow("FA after a data byte above 7F")
+            << one(hex("00ff510307a12000c00000903c644f803c4000903d6460803d4000903e64"
+                       "60803e4000903f6460803f40001f4064608040fa00904164608041c700ff"
+                       "2f00"))
+            << true;
+        QTest::newRow("FE for the tempo's FF, and B7 as a delta")
+            << one(hex("00fe510307a12000c00000903c6460803c4000903d6460803d4000903e64"
+                       "60803e4000243f6460803f400090406460804040b7904164604e414000ff"
+                       "2f00"))
+            << true;
+        QTest::newRow("F5 by a note off, 98 a note on")
+            << one(hex("00ff510307a12000c00000903c6460803c4000903d6460803d4000903e64"
+                       "60f53e4000903f6460803f400090406460804040009841646080414000ff"
+                       "2f00"))
+            << true;
+        QTest::newRow("F4 for the program change")
+            << one(hex("00ff510307a12000f40000903c6460803c4000903d6460803d4000903e64"
+                       "60803e4000903f6460d3803f400090406460804040009041646080814000"
+                       "ff2f00"))
+            << true;
+        const QByteArray whole = hex("00903c6460803c40") + kEnd;
+        const QByteArray stray = hex("00903c6460f83c40") + kEnd;
+        QTest::newRow("F8 in the second track")
+            << midiHeader(1, 2, 96) + midiTrack(whole) + midiTrack(stray) << true;
+        // A system status inside the data of a meta event or a SysEx message is no event.
+        QTest::newRow("FA inside a meta event")
+            << one(head + hex("00ff0102fafa") + notes + kEnd) << false;
+        QTest::newRow("F4 inside a SysEx")
+            << one(head + hex("00f003f4f5f7") + notes + kEnd) << false;
+        QTest::newRow("F7 escape, then a data byte on SysEx's running status")
+            << one(head + hex("00f702f9f9 00 01 7f") + notes + kEnd) << false;
+        // A meta event longer than the track: the parser's own error, then the song's.
+        QTest::newRow("meta event past the end, then F9")
+            << one(head + notes + hex("00ff0140f9")) << false;
+        // A track that ends in a delta of hours: the parser plays hours of silence, on the
+        // clock, which is no loop.
+        QTest::newRow("delta at the end") << one(head + notes + hex("a3ffa600")) << false;
+        // Past the header's count of tracks the parser reads nothing.
+        QTest::newRow("F8 beyond the header's tracks")
+            << midiHeader(0, 1, 96) + midiTrack(whole) + midiTrack(stray) << false;
+    }
+
+    void systemMessage()
+    {
+        QFETCH(QByteArray, song);
+        QFETCH(bool, refused);
+        const auto readAt = [&](std::uint64_t offset, std::uint8_t* into, std::size_t bytes) {
+            const qsizetype n = std::min(qsizetype(bytes), song.size() - qsizetype(offset));
+            std::memcpy(into, song.constData() + offset, std::size_t(std::max(n, qsizetype(0))));
+            return std::size_t(std::max(n, qsizetype(0)));
+        };
+        QVERIFY(!midi::chunkRunsPastEnd(readAt, std::uint64_t(song.size())));
+        QCOMPARE(midi::holdsSystemMessage(readAt, std::uint64_t(song.size())), refused);
+    }
+
     void midiOutcome_data()
     {
         QTest::addColumn<QByteArray>("song");

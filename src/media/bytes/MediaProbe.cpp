@@ -83,7 +83,7 @@ MediaProbe::Result MediaProbe::probe(const QString& path, const ProbeFacts& fact
         return result;
     plan.likelyVideo = isVideoContainer(head);
     if (head.startsWith("MThd")) {
-        if (midiChunkRunsPastEnd(*file, size)) {
+        if (midiDamagedForParser(*file, size)) {
             result.failure = Failure::Damaged;
             return result;
         }
@@ -166,13 +166,14 @@ void MediaProbe::planMidi(const QByteArray& head, qint64 size, const ProbeFacts&
     }
 }
 
-bool MediaProbe::midiChunkRunsPastEnd(const FileDescriptor& file, qint64 size)
+bool MediaProbe::midiDamagedForParser(const FileDescriptor& file, qint64 size)
 {
     const auto readAt = [&file](std::uint64_t offset, std::uint8_t* into, std::size_t bytes) {
         const qint64 got = file.readAt(offset, into, qint64(bytes));
         return got > 0 ? std::size_t(got) : std::size_t{0};
     };
-    return midi::chunkRunsPastEnd(readAt, std::uint64_t(size));
+    return midi::chunkRunsPastEnd(readAt, std::uint64_t(size)) ||
+           midi::holdsSystemMessage(readAt, std::uint64_t(size));
 }
 
 void MediaProbe::planMpegLength(qint64 size, MediaPlan& plan)

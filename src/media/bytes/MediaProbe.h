@@ -44,8 +44,9 @@ private:
     static void planMidi(const QByteArray& head, qint64 size, const ProbeFacts& facts,
                          MediaPlan& plan);
     // A MIDI song whose header or track chunk runs past the file's end is damaged, and goes
-    // no further: GStreamer's MIDI parser would read past its buffer.
-    static bool midiChunkRunsPastEnd(const FileDescriptor& file, qint64 size);
+    // no further: GStreamer's MIDI parser would read past its buffer. So is one whose track
+    // holds a system message, on which that parser spins.
+    static bool midiDamagedForParser(const FileDescriptor& file, qint64 size);
     static bool isVideoContainer(const QByteArray& head);
     static void planMpegLength(qint64 size, MediaPlan& plan);
 };

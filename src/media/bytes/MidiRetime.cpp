@@ -330,6 +330,84 @@ bool chunkRunsPastEnd(const ReadAt& readAt, std::uint64_t size)
     return false;
 }
 
+namespace {
+
+// A length in variable form as GStreamer's MIDI parser reads it: four bytes at most. Nothing
+// when it runs past the end or over four bytes (the parser ends the track there).
+std::optional<std::uint32_t> parserLength(const std::vector<std::uint8_t>& track, std::size_t& at)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4 && at < track.size(); ++i) {
+        const std::uint8_t b = track[at++];
+        value = value << 7 | (b & 0x7F);
+        if (!(b & 0x80))
+            return value;
+    }
+    return std::nullopt;
+}
+
+bool trackHoldsSystemMessage(const std::vector<std::uint8_t>& track)
+{
+    std::size_t at = 0;
+    std::uint8_t running = 0xFF; // the parser's own start: a data byte first reads as a meta
+    if (!parserLength(track, at))
+        return false;
+    while (at < track.size()) {
+        const std::uint8_t status = track[at];
+        const std::uint8_t event = status & 0x80 ? status : running;
+        if (event == 0xFF || event == 0xF0 || event == 0xF7) {
+            at += event == 0xFF ? 2 : 1; // the status (and a meta event's type)
+            const std::optional<std::uint32_t> length = parserLength(track, at);
+            if (!length || *length > track.size() - std::min(at, track.size()))
+                return false; // the parser reports this one itself
+            at += *length;
+        } else if (event >= 0xF0) {
+            return true;
+        } else {
+            const std::size_t data = (event & 0xF0) == 0xC0 || (event & 0xF0) == 0xD0 ? 1 : 2;
+            at += data + (status & 0x80 ? 1 : 0);
+        }
+        if (event < 0xF8)
+            running = event;
+        if (at >= track.size() || !parserLength(track, at))
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+bool holdsSystemMessage(const ReadAt& readAt, std::uint64_t size)
+{
+    std::uint8_t head[14];
+    if (size < sizeof head || readAt(0, head, sizeof head) < sizeof head ||
+        std::memcmp(head, "MThd", 4) != 0)
+        return false;
+    const std::uint32_t tracks = byteorder::bigEndian(head + 10, 2);
+    std::uint64_t at = 8 + std::uint64_t(byteorder::bigEndian(head + 4, 4));
+    std::vector<std::uint8_t> track;
+    for (std::uint32_t found = 0; found < tracks && at <= size && size - at >= 8;) {
+        std::uint8_t chunk[8];
+        if (readAt(at, chunk, sizeof chunk) < sizeof chunk)
+            return false;
+        const std::uint32_t chunkLength = byteorder::bigEndian(chunk + 4, 4);
+        if (chunkLength > size - at - 8)
+            return false; // chunkRunsPastEnd's case
+        if (std::memcmp(chunk, "MTrk", 4) == 0 && chunkLength == 0) {
+            ++found; // an empty track holds no event
+        } else if (std::memcmp(chunk, "MTrk", 4) == 0) {
+            ++found;
+            track.resize(chunkLength);
+            if (readAt(at + 8, track.data(), chunkLength) < chunkLength)
+                return false;
+            if (trackHoldsSystemMessage(track))
+                return true;
+        }
+        at += 8 + std::uint64_t(chunkLength);
+    }
+    return false;
+}
+
 std::optional<std::vector<std::uint8_t>> retime(const std::uint8_t* bytes, std::size_t size)
 {
     std::vector<std::uint8_t> out;

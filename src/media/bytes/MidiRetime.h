@@ -66,6 +66,16 @@ using ReadAt =
 // so a song of any size is checked.
 bool chunkRunsPastEnd(const ReadAt& readAt, std::uint64_t size);
 
+// Whether a track that the reading above takes holds a system common or real-time status
+// (F1 to F6, F8 to FE) where an event begins. Such messages have no place in a file, and no
+// length a reader could skip by: GStreamer's MIDI parser stops on one without moving past it
+// and, while it measures the song, tries the same byte for ever at 100 % of a core. The events
+// are walked as that parser walks them (its running status, kept across meta events and set by
+// SysEx; four bytes at most to a length), so a song it plays is never refused here; damage
+// that it reports as an error of its own is left to it. Call only where chunkRunsPastEnd is
+// false: each track is read whole.
+bool holdsSystemMessage(const ReadAt& readAt, std::uint64_t size);
+
 // The rewritten file as a whole, for small songs; nothing when it was not rewritten.
 std::optional<std::vector<std::uint8_t>> retime(const std::uint8_t* bytes, std::size_t size);
 
