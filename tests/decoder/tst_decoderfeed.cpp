@@ -71,8 +71,7 @@ struct Chain {
         gst_bin_add_many(GST_BIN(pipeline), source, convert, sink, nullptr);
         gst_element_link_many(source, convert, sink, nullptr);
         decoder = process->pid();
-        DecoderFeed::attach(GST_APP_SRC(source), std::move(process), spinBoundMs,
-                            prepareBoundMs);
+        DecoderFeed::attach(GST_APP_SRC(source), std::move(process), spinBoundMs, prepareBoundMs);
     }
     ~Chain()
     {
