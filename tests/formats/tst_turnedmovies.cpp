@@ -127,8 +127,8 @@ private Q_SLOTS:
         const QImage quarter = upright.transformed(QTransform().rotate(90));
         const QImage half = upright.transformed(QTransform().rotate(180));
         const QImage threeQuarters = upright.transformed(QTransform().rotate(270));
-        const QImage mirrored = upright.mirrored(true, false);
-        const QImage upsideDown = upright.mirrored(false, true);
+        const QImage mirrored = upright.transformed(QTransform().scale(-1, 1));
+        const QImage upsideDown = upright.transformed(QTransform().scale(1, -1));
         struct Turn {
             const char* name;
             const char* matrix;
