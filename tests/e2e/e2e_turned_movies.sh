@@ -36,8 +36,9 @@ nearest() {
   echo "$pick"
 }
 
-# check_picture <shot> <width> <height> <orientation>: each colour in the middle of its quarter.
-check_picture() {
+# picture_is <shot> <width> <height> <orientation>: each colour in the middle of its quarter;
+# prints what it saw, and fails (status 1) at the first that is not there.
+picture_is() {
   local shot=$1 w=$2 h=$3 i col row x y hex seen
   read -r -a where <<<"$(quarters "$4")"
   for i in 0 1 2; do
@@ -48,8 +49,22 @@ check_picture() {
     hex=$(convert "$shot" -format "%[hex:p{$x,$y}]" info:)
     seen=$(nearest "${hex:0:6}")
     echo "  at $x,$y: $seen (#${hex:0:6}), ${colour_names[$i]} expected"
-    [ "$seen" = "${colour_names[$i]}" ] || fail "$shot is not shown $4: $seen at $x,$y"
+    [ "$seen" = "${colour_names[$i]}" ] || return 1
   done
+}
+
+# check_picture <window> <shot> <w> <h> <orientation>: the window is read back until it shows
+# the picture the orientation gives, for 10 s: the pictures come as fast as the machine decodes
+# them. The last reading is what the run prints.
+check_picture() {
+  local report
+  for _ in $(seq 20); do
+    shoot_client "$1" "$2"
+    report=$(picture_is "$2" "$3" "$4" "$5") && { echo "$report"; return 0; }
+    sleep 0.5
+  done
+  echo "$report"
+  fail "$2 is not shown $5"
 }
 
 open_uri() {
@@ -83,9 +98,7 @@ for movie in "${movies[@]}"; do
   status_is Playing
   read -r w h <<<"$(client_size "$window")"
   [ "${w}x${h}" = "$shown" ] || fail "the window of $name is ${w}x${h}, not $shown"
-  sleep 0.5
-  shoot_client "$window" "$out/${name%.mov}.png"
-  check_picture "$out/${name%.mov}.png" "$w" "$h" "$orientation"
+  check_picture "$window" "$out/${name%.mov}.png" "$w" "$h" "$orientation"
   length=$(playerctl -p gorble metadata --format '{{mpris:length}}')
   echo "  length over MPRIS2: $length us"
   [ "$length" -ge 7800000 ] && [ "$length" -le 8200000 ] || fail "the length of $name is $length"
@@ -96,8 +109,7 @@ playerctl -p gorble position 5
 sleep 0.6
 pos=$(playerctl -p gorble position)
 awk -v p="$pos" 'BEGIN { exit !(p >= 5) }' || fail "the seek went to $pos"
-shoot_client "$window" "$out/after-seek.png"
-check_picture "$out/after-seek.png" "$w" "$h" "$orientation"
+check_picture "$window" "$out/after-seek.png" "$w" "$h" "$orientation"
 
 step "Quit: the player ends with status 0"
 gdbus call --session --dest org.mpris.MediaPlayer2.gorble --object-path /org/mpris/MediaPlayer2 \

@@ -63,18 +63,20 @@ status_is() {
   fail "the player is not $1: $(cat "$out/player.log")"
 }
 
-# check_shot <shot> <shown size> <orientation>: each colour fills one quarter of the picture
-# (half its width, half its height), in the quarter the orientation puts it.
-check_shot() {
+# shot_is <shot> <shown size> <orientation>: each colour fills one quarter of the picture
+# (half its width, half its height), in the quarter the orientation puts it; prints what it saw,
+# and fails (status 1) at the first colour that is not so.
+shot_is() {
   local shot=$1 w=${2%x*} h=${2#*x} i count bw bh bx by col row x0 y0
   read -r -a where <<<"$(quarters "$3")"
   for i in 0 1 2; do
     read -r count bw bh bx by <<<"$(box "$shot" "${colours[$i]}")"
     echo "  ${colour_names[$i]}: $count pixels within ${bw}x${bh}+${bx}+${by}"
-    [ "$count" -gt $((w * h / 5)) ] || fail "${colour_names[$i]} does not show in $shot"
+    [ "$count" -gt $((w * h / 5)) ] \
+      || { echo "${colour_names[$i]} does not show in $shot"; return 1; }
     [ $((bw - w / 2)) -ge -3 ] && [ $((bw - w / 2)) -le 3 ] && [ $((bh - h / 2)) -ge -3 ] \
       && [ $((bh - h / 2)) -le 3 ] \
-      || fail "${colour_names[$i]} fills ${bw}x${bh}: the picture is not shown at $2"
+      || { echo "${colour_names[$i]} fills ${bw}x${bh}: not shown at $2"; return 1; }
     col=${where[$i]%,*}
     row=${where[$i]#*,}
     # Where the picture lies, from this colour's quarter; every colour must agree on it.
@@ -84,9 +86,22 @@ check_shot() {
     else
       [ $((bx - col * w / 2 - x0)) -ge -3 ] && [ $((bx - col * w / 2 - x0)) -le 3 ] \
         && [ $((by - row * h / 2 - y0)) -ge -3 ] && [ $((by - row * h / 2 - y0)) -le 3 ] \
-        || fail "${colour_names[$i]} is not where $3 puts it in $shot"
+        || { echo "${colour_names[$i]} is not where $3 puts it in $shot"; return 1; }
     fi
   done
+}
+
+# check_shot <shot> <shown size> <orientation>: the output is read back until it shows the
+# picture so, for 10 s: the pictures come as fast as the machine decodes them.
+check_shot() {
+  local report
+  for _ in $(seq 20); do
+    shot "$1"
+    report=$(shot_is "$@") && { echo "$report"; return 0; }
+    sleep 0.5
+  done
+  echo "$report"
+  fail "$1 is not shown $3 at $2"
 }
 
 first=1
@@ -106,9 +121,7 @@ for movie in "${movies[@]}"; do
       "file://$out/$name" >/dev/null
     sleep 0.3
     status_is Playing
-    sleep 1
   fi
-  shot "$out/${name%.mov}.png"
   check_shot "$out/${name%.mov}.png" "$shown" "$orientation"
 done
 grep -q "libgstwaylandsink" "/proc/$pid/maps" || fail "the pictures do not go to the Wayland sink"

@@ -193,20 +193,30 @@ private Q_SLOTS:
         QPointer<QWidget> shown = probe::movieWindow(name);
         QVERIFY2(shown, "no window for the movie");
         QCOMPARE(shown->size(), window);
-        const QImage picture = probe::shownPicture(shown);
-        QCOMPARE(picture.size(), window);
-        const QImage seen = shownQuarters(picture);
-        QVERIFY2(
-            seen == corners,
+        QCOMPARE(probe::shownPicture(shown).size(), window);
+        // The pictures come as fast as the machine decodes them (the sanitizer build on two
+        // cores draws its first ones seconds late): the window is read until it shows the
+        // corners, or for 10 s.
+        QImage seen;
+        const auto showsCorners = [&] {
+            seen = shownQuarters(probe::shownPicture(shown));
+            return seen == corners;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            showsCorners(),
             qPrintable(
-                QStringLiteral("shown %1, expected %2").arg(describe(seen), describe(corners))));
+                QStringLiteral("shown %1, expected %2").arg(describe(seen), describe(corners))),
+            10000);
         // Seeking keeps the picture turned: the first picture after the seek is drawn as well.
         player.Stop();
         player.seek(1000);
         player.Play();
         probe::pump(300);
         QVERIFY(player.Position() >= 1000);
-        QCOMPARE(shownQuarters(probe::shownPicture(shown)), corners);
+        QTRY_VERIFY2_WITH_TIMEOUT(showsCorners(),
+                                  qPrintable(QStringLiteral("after the seek: shown %1, expected %2")
+                                                 .arg(describe(seen), describe(corners))),
+                                  10000);
         player.Close();
     }
 };
