@@ -140,7 +140,10 @@ private Q_SLOTS:
         // tables, fontconfig's) would count as this test's leaks.
         gst_init(nullptr, nullptr);
         qputenv("HOME", QFile::encodeName(m_home));
-        qputenv("GST_PLUGIN_PATH", GORBLE_ATTACKER_PLUGIN_DIR);
+        // The plug-in where the build put it, or its copy for a run as another user.
+        const QByteArray plugins = qgetenv("GORBLE_ATTACKER_PLUGIN_DIR");
+        qputenv("GST_PLUGIN_PATH",
+                plugins.isEmpty() ? QByteArray(GORBLE_ATTACKER_PLUGIN_DIR) : plugins);
         qputenv("GST_REGISTRY", QFile::encodeName(path("registry.bin")));
         qputenv("GST_REGISTRY_FORK", "no");
         qputenv("GORBLE_ATTACK_PORT", QByteArray::number(m_tcp.serverPort()));

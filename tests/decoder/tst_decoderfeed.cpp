@@ -46,8 +46,10 @@ std::unique_ptr<DecoderProcess> decoderFor(const QString& path, const std::strin
             DecoderProcess::Next::Message ||
         ready.kind != Kind::Ready)
         return nullptr;
+    // The synthesiser searches the data folders for its soundfont, as the player asks where its
+    // build names one file by default (Debian testing's does, and that file is installed).
     const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    const bool handed = file >= 0 && decoder->open(file, 0);
+    const bool handed = file >= 0 && decoder->open(file, SearchSoundfont);
     if (file >= 0)
         ::close(file);
     return handed ? std::move(decoder) : nullptr;

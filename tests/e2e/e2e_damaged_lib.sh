@@ -46,8 +46,9 @@ damaged_file_ends() {
 # The error window's shot for $1 shows the same as the one for $2 (the same text).
 same_error_text() {
   local differ
+  # ImageMagick 6 prints the count alone, 7 (Debian testing) the count and its share: "0 (0)".
   differ=$(compare -metric AE "$out/error-$1.png" "$out/error-$2.png" null: 2>&1 || true)
-  [ "$differ" = 0 ] || fail "the error window for $1 differs from the one for $2 ($differ)"
+  [ "${differ%% *}" = 0 ] || fail "the error window for $1 differs from the one for $2 ($differ)"
 }
 
 # The player's CPU time (all its threads, user and system) over 2 s stays under $2 hundredths

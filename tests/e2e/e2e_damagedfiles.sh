@@ -111,8 +111,9 @@ for name in cut-short.mid noise.wma; do
   hand_over "$name"
   damaged_file_ends "$name"
 done
-[ "$(compare -metric AE "$out/error-cut-short.mid.png" "$out/error-noise.wma.png" null: 2>&1 \
-  || true)" != 0 ] || fail "the damaged file's text and the unknown format's are the same"
+differ=$(compare -metric AE "$out/error-cut-short.mid.png" "$out/error-noise.wma.png" null: 2>&1 \
+  || true)
+[ "${differ%% *}" != 0 ] || fail "the damaged file's text and the unknown format's are the same"
 
 # GStreamer's WAV parser spins on these; the file plays, and its length is the sound's.
 for name in list-0.wav list-1.wav; do

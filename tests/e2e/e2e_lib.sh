@@ -126,14 +126,15 @@ close_window() {
 # stands as it was: on a busy machine the window manager may not have given it the focus yet
 # when Alt+F4 came, which then went to another window, as a user's would.
 close_shown_window() {
-  local first="$2-1.png" again="$2-again.png" tries=0
+  local first="$2-1.png" again="$2-again.png" tries=0 differ
   sleep 0.5 # painted
   shoot_client "$1" "$first"
   close_window "$1"
   for _ in $(seq "${3:-50}"); do
     xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable" || return 0
     shoot_client "$1" "$again"
-    [ "$(compare -metric AE "$first" "$again" null: 2>&1 || true)" != 0 ] && return 0
+    differ=$(compare -metric AE "$first" "$again" null: 2>&1 || true)
+    [ "${differ%% *}" != 0 ] && return 0
     tries=$((tries + 1))
     [ $((tries % 10)) -eq 0 ] && close_window "$1"
     sleep 0.1

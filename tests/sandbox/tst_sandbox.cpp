@@ -68,6 +68,10 @@ private:
 
     QTemporaryDir m_dir;
     QString m_home;
+    // The harness and the plug-in, copied where the unprivileged uid may read them: a build
+    // tree in root's own home (a root of another release has its checkout there) is closed.
+    QString m_harness;
+    QString m_plugins;
     QString m_tag;
     QString m_x11Path;
     int m_display = 0;
@@ -90,6 +94,20 @@ void TestSandbox::initTestCase()
         QVERIFY(chown(m_home.toLocal8Bit(), unprivilegedUid, unprivilegedUid) == 0 &&
                 chown((m_home + "/gorble-secret").toLocal8Bit(), unprivilegedUid,
                       unprivilegedUid) == 0);
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                          QFileDevice::ExeOther;
+    m_harness = m_dir.filePath("gorble-sandbox-harness");
+    QVERIFY(QFile::copy(GORBLE_SANDBOX_HARNESS, m_harness));
+    QVERIFY(QFile::setPermissions(m_harness, readable));
+    m_plugins = m_dir.filePath("plugins");
+    QVERIFY(QDir().mkpath(m_plugins));
+    QVERIFY(QFile::setPermissions(m_plugins, readable));
+    const QDir built(GORBLE_ATTACKER_PLUGIN_DIR);
+    for (const QString& name : built.entryList(QDir::Files)) {
+        QVERIFY(QFile::copy(built.filePath(name), m_plugins + "/" + name));
+        QVERIFY(QFile::setPermissions(m_plugins + "/" + name, readable));
+    }
     m_tag = QString::number(QCoreApplication::applicationPid());
     QVERIFY(m_tcp.listen(QHostAddress::LocalHost));
     m_bus.setSocketOptions(QLocalServer::WorldAccessOption);
@@ -125,7 +143,7 @@ Run TestSandbox::harness(const User& user, const QStringList& arguments)
     QProcessEnvironment env;
     env.insert("PATH", "/usr/bin:/bin");
     env.insert("HOME", m_home);
-    env.insert("GST_PLUGIN_PATH", GORBLE_ATTACKER_PLUGIN_DIR);
+    env.insert("GST_PLUGIN_PATH", m_plugins);
     env.insert("GST_REGISTRY", m_dir.filePath("registry-" + user.name + ".bin"));
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_bus.fullServerName());
     env.insert("DISPLAY", QString(":%1").arg(m_display));
@@ -143,10 +161,10 @@ Run TestSandbox::harness(const User& user, const QStringList& arguments)
     if (user.name == "unprivileged")
         process.start("setpriv", QStringList{QString("--reuid=%1").arg(unprivilegedUid),
                                              QString("--regid=%1").arg(unprivilegedUid),
-                                             "--clear-groups", GORBLE_SANDBOX_HARNESS} +
+                                             "--clear-groups", m_harness} +
                                      arguments);
     else
-        process.start(GORBLE_SANDBOX_HARNESS, arguments);
+        process.start(m_harness, arguments);
     process.waitForFinished(120000);
     return {QString::fromLocal8Bit(process.readAll())};
 }
