@@ -10,6 +10,11 @@ cmake_minimum_required(VERSION 3.20)
 string(REPLACE "|" ";" objects "${OBJECTS}")
 set(faults "")
 foreach(object ${objects})
+  # What Qt's resource compiler writes is Qt's: from Qt 6.8 on, each resource file's object has
+  # a writable dummy of its own that keeps its initialiser from being dropped.
+  if(object MATCHES "/\\.qt/rcc/|/qrc_[^/]*\\.cpp\\.o$")
+    continue()
+  endif()
   execute_process(COMMAND ${NM} -C -f sysv --defined-only ${object}
     OUTPUT_VARIABLE listing RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
