@@ -124,7 +124,7 @@ int DecodeSession::run()
 // player is told, and the stream ends there, so that the sound read before it still plays.
 void DecodeSession::attachFile(GstAppSrc* source)
 {
-    struct stat about {};
+    struct stat about = {};
     m_fileSize = fstat(m_file, &about) == 0 ? std::uint64_t(about.st_size) : 0;
     gst_app_src_set_stream_type(source, GST_APP_STREAM_TYPE_RANDOM_ACCESS);
     gst_app_src_set_size(source, gint64(m_fileSize));

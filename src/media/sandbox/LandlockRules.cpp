@@ -80,7 +80,7 @@ private:
 bool addReadOnly(int ruleset, const std::string& path, std::string& error)
 {
     Fd target(::open(path.c_str(), O_PATH | O_CLOEXEC));
-    struct stat st {};
+    struct stat st = {};
     if (target.get() < 0 || ::fstat(target.get(), &st) != 0)
         return false;
     landlock_path_beneath_attr rule{};
