@@ -342,11 +342,14 @@ void DecodeSession::sendSample(GstSample* sample)
 }
 
 // Once, from whichever comes first: the first samples, or the preroll of a file without sound.
-// decodebin has made every pad by then.
+// decodebin has made every pad by then. The other of the two waits until it is told: samples
+// sent past a telling still under way could reach the player, to the file's end, before it.
 void DecodeSession::tellStreams()
 {
-    if (m_toldStreams.exchange(true))
+    const std::lock_guard<std::mutex> telling(m_telling);
+    if (m_toldStreams)
         return;
+    m_toldStreams = true;
     send({Kind::Streams,
           0,
           0,

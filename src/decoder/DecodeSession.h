@@ -57,7 +57,8 @@ private:
     std::atomic<std::uint32_t> m_pendingEpoch{0};
     std::atomic<int> m_audioStreams{0};
     std::atomic<int> m_videoStreams{0};
-    std::atomic<bool> m_toldStreams{false};
+    std::mutex m_telling; // the second to tell the streams waits until the first has
+    bool m_toldStreams = false;
     bool m_audioLinked = false;
     bool m_prerolled = false;
     gint64 m_seekTo = -1;
