@@ -2,6 +2,7 @@
 // attacker's own type makes the decoder's demuxer try each escape, crash, loop or allocate
 // without end. Every escape fails inside the decoder, and each misbehaviour reaches the player's
 // side as a damaged file (265), the decoder gone, and the next file decodes to its end.
+#include "DecoderFixtures.h"
 #include "media/base/MciResults.h"
 #include "media/decoder/DecoderProcess.h"
 #include "media/gst/DecoderFeed.h"
@@ -29,20 +30,7 @@
 
 using namespace decoderwire;
 using Clock = std::chrono::steady_clock;
-
-namespace {
-
-bool gone(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const int after = line.lastIndexOf(')');
-    return after > 0 && line.size() > after + 2 && line[after + 2] == 'Z';
-}
-
-} // namespace
+using decodertest::gone;
 
 class TestDecoderAttacker : public QObject {
     Q_OBJECT
@@ -67,8 +55,7 @@ private:
     std::unique_ptr<DecoderProcess> decoderFor(const QString& file, int errors = -1)
     {
         std::unique_ptr<DecoderProcess> decoder = DecoderProcess::start(
-            (QCoreApplication::applicationDirPath() + "/gorble-decoder").toStdString(), nullptr,
-            errors);
+            decodertest::decoderProgram(), nullptr, errors);
         Message ready;
         if (!decoder || decoder->next(ready, Clock::now() + std::chrono::seconds(20)) !=
                             DecoderProcess::Next::Message)
@@ -81,11 +68,7 @@ private:
                   ready.code & Limits ? " limits" : "", ready.code & Landlock ? " landlock" : "",
                   ready.code & Seccomp ? " seccomp" : "");
         }
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-        const bool handed = fd >= 0 && decoder->open(fd, 0);
-        if (fd >= 0)
-            ::close(fd);
-        return handed ? std::move(decoder) : nullptr;
+        return decodertest::handFile(std::move(decoder), file, 0);
     }
 
     // Through the feed as the device would play it: the first error or the end, and the bytes.

@@ -11,6 +11,7 @@
 #include "media/gst/TagReader.h"
 
 #include "CoverMp3.h"
+#include "DecoderFixtures.h"
 #include "FormatCorpus.h"
 #include "MediaFixtures.h"
 
@@ -31,14 +32,13 @@
 
 using namespace decoderwire;
 using Clock = std::chrono::steady_clock;
+using decodertest::gone;
 
 namespace {
 
 std::unique_ptr<DecoderProcess> decoderFor(const QString& path, const std::string& helper = {})
 {
-    const std::string program =
-        helper.empty() ? (QCoreApplication::applicationDirPath() + "/gorble-decoder").toStdString()
-                       : helper;
+    const std::string program = helper.empty() ? decodertest::decoderProgram() : helper;
     std::unique_ptr<DecoderProcess> decoder = DecoderProcess::start(program, nullptr);
     Message ready;
     if (!decoder ||
@@ -48,11 +48,7 @@ std::unique_ptr<DecoderProcess> decoderFor(const QString& path, const std::strin
         return nullptr;
     // The synthesiser searches the data folders for its soundfont, as the player asks where its
     // build names one file by default (Debian testing's does, and that file is installed).
-    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    const bool handed = file >= 0 && decoder->open(file, SearchSoundfont);
-    if (file >= 0)
-        ::close(file);
-    return handed ? std::move(decoder) : nullptr;
+    return decodertest::handFile(std::move(decoder), path, SearchSoundfont);
 }
 
 // appsrc (the decoder) ! audioconvert ! appsink, as fast as it goes.
@@ -114,16 +110,6 @@ struct Chain {
 Failure failureOf(GstMessage* error)
 {
     return GstErrors::fromMessage(error, nullptr, false);
-}
-
-bool gone(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const int after = line.lastIndexOf(')');
-    return after > 0 && line.size() > after + 2 && line[after + 2] == 'Z';
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "media/decoder/DecoderProcess.h"
 
 #include "CoverMp3.h"
+#include "DecoderFixtures.h"
 #include "FormatCorpus.h"
 #include "MediaFixtures.h"
 
@@ -24,13 +25,13 @@
 
 using namespace decoderwire;
 using Clock = std::chrono::steady_clock;
+using decodertest::gone;
 
 namespace {
 
 std::string helper()
 {
-    return (QCoreApplication::applicationDirPath() + QStringLiteral("/gorble-decoder"))
-        .toStdString();
+    return decodertest::decoderProgram();
 }
 
 Clock::time_point in(int ms)
@@ -115,21 +116,7 @@ std::unique_ptr<DecoderProcess> startOn(const QString& path, std::uint32_t flags
     if (decoder->next(ready, in(5000)) != DecoderProcess::Next::Message ||
         ready.kind != Kind::Ready)
         return nullptr;
-    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    const bool handed = file >= 0 && decoder->open(file, flags);
-    if (file >= 0)
-        ::close(file); // the decoder has its own copy now
-    return handed ? std::move(decoder) : nullptr;
-}
-
-bool gone(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const int after = line.lastIndexOf(')');
-    return after > 0 && line.size() > after + 2 && line[after + 2] == 'Z';
+    return decodertest::handFile(std::move(decoder), path, flags);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // (FileFeed::readFailed), so that the device stops where the sound stops with 266 as it does
 // today; a file whose reads hang keeps its decoder waiting without a processor (no damaged file),
 // and the pipeline's end lets it go at once.
+#include "DecoderFixtures.h"
 #include "HungShare.h"
 #include "MediaFixtures.h"
 #include "ShareTestMain.h"
@@ -29,17 +30,13 @@ constexpr int kSongMs = 4000;
 
 std::unique_ptr<DecoderProcess> decoderFor(const QString& path)
 {
-    std::unique_ptr<DecoderProcess> decoder = DecoderProcess::start(
-        (QCoreApplication::applicationDirPath() + "/gorble-decoder").toStdString(), nullptr);
+    std::unique_ptr<DecoderProcess> decoder = DecoderProcess::start(decodertest::decoderProgram(),
+                                                                    nullptr);
     Message ready;
     if (!decoder || decoder->next(ready, Clock::now() + std::chrono::seconds(5)) !=
                         DecoderProcess::Next::Message)
         return nullptr;
-    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    const bool handed = file >= 0 && decoder->open(file, 0);
-    if (file >= 0)
-        ::close(file);
-    return handed ? std::move(decoder) : nullptr;
+    return decodertest::handFile(std::move(decoder), path, 0);
 }
 
 GstElement* chainOf(std::unique_ptr<DecoderProcess> decoder, GstElement** sink)
