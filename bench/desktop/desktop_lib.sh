@@ -43,6 +43,16 @@ median() {
   tr ' ' '\n' | grep -E '^[0-9.]+$' | sort -g |
     awk '{ v[NR] = $1 } END { print (NR ? v[int((NR + 1) / 2)] : "-") }'
 }
+# med <array name>: the median of its numbers ("-" when it has none); of an even count, the
+# mean of the middle two (two rounds: their mean), with the decimals of the figures.
+med() {
+  local -n list=$1
+  printf '%s\n' "${list[@]}" | grep -E '^[0-9.]+$' | sort -g | awk '{ v[NR] = $1 } END {
+    if (!NR) { print "-"; exit }
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    d = index(v[1], ".") ? length(v[1]) - index(v[1], ".") : 0
+    printf "%.*f\n", d, m }'
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'; }
 
 # The process tree of $1: the process and its descendants.

@@ -116,15 +116,6 @@ for round in $(seq "$rounds"); do
   order=($(printf '%s\n' "${order[@]}" | tac))
 done
 
-# The median of a list (of two rounds, their mean); "-" when no round gave a figure.
-med() {
-  local -n list=$1
-  printf '%s\n' "${list[@]}" | grep -E '^[0-9.]+$' | sort -g | awk '{ v[NR] = $1 } END {
-    if (!NR) { print "-"; exit }
-    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    d = index(v[1], ".") ? length(v[1]) - index(v[1], ".") : 0
-    printf "%.*f\n", d, m }'
-}
 echo
 line="| |"
 for label in "${labels[@]}"; do line+=" $label |"; done

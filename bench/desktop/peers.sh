@@ -135,15 +135,6 @@ for round in $(seq "$rounds"); do
   order=($(printf '%s\n' "${order[@]}" | tac))
 done
 
-# The median of a list; of an even count, the mean of the middle two (two rounds: their mean).
-med() {
-  local -n list=$1
-  printf '%s\n' "${list[@]}" | grep -E '^[0-9.]+$' | sort -g | awk '{ v[NR] = $1 } END {
-    if (!NR) { print "-"; exit }
-    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    d = index(v[1], ".") ? length(v[1]) - index(v[1], ".") : 0
-    printf "%.*f\n", d, m }'
-}
 row() {
   local what=$1 list=$2 n line
   line=$(printf '%-40s' "$what")
