@@ -1,15 +1,7 @@
 # shellcheck shell=bash disable=SC2154 # $out and $pid are the caller's
-# Helpers of the end-to-end runs on damaged files (sourced after e2e_lib.sh): a session bus,
-# the damaged file's error window, and whether the player idles. They use the caller's $out
+# Helpers of the end-to-end runs on damaged files (sourced after e2e_lib.sh): the damaged
+# file's error window, and whether the player idles. They use the caller's $out
 # (the output folder) and $pid (the running player).
-
-# A session bus of its own, stopped on exit with the rest.
-start_session_bus() {
-  dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$out/bus.txt"
-  DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$out/bus.txt")
-  export DBUS_SESSION_BUS_ADDRESS
-  pids+=("$(sed -n 2p "$out/bus.txt")")
-}
 
 error_window() { xdotool search --onlyvisible --name "^Error!\$" 2>/dev/null | head -n 1; }
 

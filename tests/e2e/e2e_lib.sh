@@ -10,6 +10,32 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A session bus of its own, stopped on exit with the rest.
+start_session_bus() {
+  dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$out/bus.txt"
+  DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$out/bus.txt")
+  export DBUS_SESSION_BUS_ADDRESS
+  pids+=("$(sed -n 2p "$out/bus.txt")")
+}
+
+# A sound server in $XDG_RUNTIME_DIR whose only output is silent (its monitor: silent.monitor).
+start_sound_server() {
+  pulseaudio --daemonize=yes --exit-idle-time=-1 -n --load=module-native-protocol-unix \
+    --load="module-null-sink sink_name=silent" --load=module-always-sink >"$1/pulse.log" 2>&1
+  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+# weston's headless back-end drawing with pixman, so that its output can be read back, in the
+# array weston_options: weston 10 (Debian 12) names its back-ends by file and its renderer by a
+# flag, later releases both by a short name.
+weston_pixman_options() {
+  if [ "$(weston --version | sed -n 's/^weston \([0-9]*\).*/\1/p')" -lt 12 ]; then
+    weston_options=(--backend=headless-backend.so --use-pixman)
+  else
+    weston_options=(--backend=headless --renderer=pixman)
+  fi
+}
+
 start_desktop() {
   local dir=$1 n
   for n in $(seq 90 120); do [ -e "/tmp/.X11-unix/X$n" ] || break; done
@@ -21,10 +47,7 @@ start_desktop() {
   pids+=($!)
   export XDG_RUNTIME_DIR="$dir/runtime"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-  pulseaudio --daemonize=yes --exit-idle-time=-1 -n --load=module-native-protocol-unix \
-    --load="module-null-sink sink_name=silent" --load=module-always-sink \
-    >"$dir/pulse.log" 2>&1
-  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  start_sound_server "$dir"
   export QT_QPA_PLATFORM=xcb
   sleep 0.5
 }

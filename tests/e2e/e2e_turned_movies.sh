@@ -15,9 +15,7 @@ source "$here/e2e_turned_lib.sh"
 
 rm -rf "$out" && mkdir -p "$out"
 start_desktop "$out"
-dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$out/bus.txt"
-export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$out/bus.txt")
-pids+=("$(sed -n 2p "$out/bus.txt")")
+start_session_bus
 
 step "ffmpeg writes the movies; the matrices go into their track headers"
 for movie in "${movies[@]}"; do

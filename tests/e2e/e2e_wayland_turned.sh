@@ -20,23 +20,15 @@ unset DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE WAYLAND_DISPLAY
 step "weston without XWayland, a sound server and a session bus"
 export XDG_RUNTIME_DIR="$out/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-if [ "$(weston --version | sed -n 's/^weston \([0-9]*\).*/\1/p')" -lt 12 ]; then
-  options=(--backend=headless-backend.so --use-pixman)
-else
-  options=(--backend=headless --renderer=pixman)
-fi
-weston "${options[@]}" --debug --width=1024 --height=768 --socket=wayland-gorble --idle-time=0 \
+weston_pixman_options
+weston "${weston_options[@]}" --debug --width=1024 --height=768 --socket=wayland-gorble --idle-time=0 \
   >"$out/weston.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/wayland-gorble" ] && break; sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/wayland-gorble" ] || fail "weston did not start: $(cat "$out/weston.log")"
 export WAYLAND_DISPLAY=wayland-gorble
-pulseaudio --daemonize=yes --exit-idle-time=-1 -n --load=module-native-protocol-unix \
-  --load="module-null-sink sink_name=silent" --load=module-always-sink >"$out/pulse.log" 2>&1
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$out/bus.txt"
-export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$out/bus.txt")
-pids+=("$(sed -n 2p "$out/bus.txt")")
+start_sound_server "$out"
+start_session_bus
 
 step "ffmpeg writes the movies; the matrices go into their track headers"
 for movie in "${movies[@]}"; do

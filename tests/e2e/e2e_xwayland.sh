@@ -34,9 +34,7 @@ cleanup_session() {
 trap cleanup_session EXIT
 
 step "$compositor headless with XWayland, a session bus, its services and a sound server"
-dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$out/bus.txt"
-export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$out/bus.txt")
-pids+=("$(sed -n 2p "$out/bus.txt")")
+start_session_bus
 # XWayland's sockets go where every X server's do; a system makes the folder at boot as open to
 # all and sticky (systemd-tmpfiles), and mutter refuses to start XWayland in it otherwise.
 mkdir -p /tmp/.X11-unix
@@ -52,13 +50,8 @@ case $compositor in
     ;;
   weston)
     command -v weston >/dev/null || fail "weston is not installed (scripts/setup.sh test)"
-    # weston 10 (Debian 12) names its back-ends by file and its renderer by a flag.
-    if [ "$(weston --version | sed -n 's/^weston \([0-9]*\).*/\1/p')" -lt 12 ]; then
-      options=(--backend=headless-backend.so --use-pixman)
-    else
-      options=(--backend=headless --renderer=pixman)
-    fi
-    weston "${options[@]}" --xwayland --width=1280 --height=800 --socket=wayland-gorble \
+    weston_pixman_options
+    weston "${weston_options[@]}" --xwayland --width=1280 --height=800 --socket=wayland-gorble \
       --idle-time=0 >"$out/weston.log" 2>&1 &
     compositor_pid=$!
     ;;
@@ -103,9 +96,7 @@ fi
 pids+=($!)
 for _ in $(seq 100); do grep -q "^ready" "$out/peer.log" && break; sleep 0.1; done
 grep -q "^ready" "$out/peer.log" || fail "the session's services did not start: $(cat "$out/peer.log")"
-pulseaudio --daemonize=yes --exit-idle-time=-1 -n --load=module-native-protocol-unix \
-  --load="module-null-sink sink_name=silent" --load=module-always-sink >"$out/pulse.log" 2>&1
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+start_sound_server "$out"
 
 # The five kinds, written by sox, ffmpeg and (the song) by hand. The movies: colour bars at
 # 320 x 240, whose yellow, green and red bars appear nowhere else, with a tone.
