@@ -118,7 +118,7 @@ private Q_SLOTS:
         QTest::newRow("missing flag not 0 or 1") << datagramOf(Kind::Error, 4, 1, 2, 0);
         QTest::newRow("error text too long") << datagramOf(Kind::Error, 4, 1, 0, kMaxTextBytes + 1);
         QTest::newRow("ready with unknown layers") << datagramOf(Kind::Ready, 1u << 5, 0, 0, 0);
-        QTest::newRow("open with unknown flags") << datagramOf(Kind::Open, 2, 0, 0, 0);
+        QTest::newRow("open with unknown flags") << datagramOf(Kind::Open, 4, 0, 0, 0);
         QTest::newRow("seek before the start") << datagramOf(Kind::Seek, 0, -1, 0, 0);
     }
     void refused()
