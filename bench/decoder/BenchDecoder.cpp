@@ -24,6 +24,7 @@
 #include <gst/gst.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -195,8 +196,10 @@ void cpuOf(const std::string& helper, const QString& path, Cpu& cpu)
 }
 
 // Starts this process's peak memory afresh (the kernel's high-water mark of its resident set).
+// What the round before freed goes back to the system first, so that it does not count.
 void resetPeak()
 {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
@@ -235,6 +238,19 @@ bool movieRound(const std::string& helper, const QString& path, bool sync, Movie
     gchar* uri = gst_filename_to_uri(QFile::encodeName(path).constData(), nullptr);
     g_object_set(playbin, "uri", uri, "audio-sink", sinkFor(sync), "video-sink", sinkFor(sync),
                  nullptr);
+    // libav's threads limited as the device and the decoder limit them.
+    g_signal_connect(playbin, "element-setup",
+                     G_CALLBACK(+[](GstElement*, GstElement* element, gpointer) {
+                         GstElementFactory* factory = gst_element_get_factory(element);
+                         if (factory &&
+                             g_str_has_prefix(
+                                 gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)),
+                                 "avdec_") &&
+                             g_object_class_find_property(G_OBJECT_GET_CLASS(element),
+                                                          "max-threads"))
+                             g_object_set(element, "max-threads", 4, nullptr);
+                     }),
+                     nullptr);
     g_free(uri);
     gst_element_set_state(playbin, GST_STATE_PLAYING);
     const bool played = waitForTheEnd(playbin);

@@ -26,6 +26,7 @@ namespace {
 // The raw layouts the player takes; audioconvert turns any other into one of them.
 constexpr guint kReadBytes = 64 * 1024; // when the puller names no size
 constexpr gsize kPageBytes = 4096;
+constexpr int kVideoThreads = 4;
 
 constexpr const char* kRawAudio =
     "audio/x-raw, format=(string){ S16LE, S32LE, F32LE, F64LE, S24LE, U8 }, "
@@ -210,9 +211,15 @@ void DecodeSession::onElementAdded(GstBin*, GstBin*, GstElement* element, gpoint
 {
     auto* session = static_cast<DecodeSession*>(self);
     GstElementFactory* factory = gst_element_get_factory(element);
-    if ((session->m_flags & SearchSoundfont) && factory &&
-        g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "fluiddec"))
+    const gchar* name = factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : "";
+    if ((session->m_flags & SearchSoundfont) && g_str_equal(name, "fluiddec"))
         g_object_set(element, "soundfont", nullptr, nullptr);
+    // As the player's own pipelines have them: libav's video decoders take a thread (and the
+    // frames of a picture in flight) for each core otherwise.
+    if (g_str_has_prefix(name, "avdec_") &&
+        g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        g_object_set(element, "max-threads", std::min(int(g_get_num_processors()), kVideoThreads),
+                     nullptr);
 }
 
 // On a streaming thread: the first sound stream goes to the player, and the first stream of
