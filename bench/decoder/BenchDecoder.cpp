@@ -206,8 +206,7 @@ void resetPeak()
 }
 
 struct MovieFigures {
-    std::vector<double> inProcessCpu, inProcessPeak, decoderCpu, decoderPeak, playerCpu,
-        playerPeak;
+    std::vector<double> inProcessCpu, inProcessPeak, decoderCpu, decoderPeak, playerCpu, playerPeak;
 };
 
 GstElement* sinkFor(bool sync)
@@ -239,18 +238,16 @@ bool movieRound(const std::string& helper, const QString& path, bool sync, Movie
     g_object_set(playbin, "uri", uri, "audio-sink", sinkFor(sync), "video-sink", sinkFor(sync),
                  nullptr);
     // libav's threads limited as the device and the decoder limit them.
-    g_signal_connect(playbin, "element-setup",
-                     G_CALLBACK(+[](GstElement*, GstElement* element, gpointer) {
-                         GstElementFactory* factory = gst_element_get_factory(element);
-                         if (factory &&
-                             g_str_has_prefix(
-                                 gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)),
+    g_signal_connect(
+        playbin, "element-setup", G_CALLBACK(+[](GstElement*, GstElement* element, gpointer) {
+            GstElementFactory* factory = gst_element_get_factory(element);
+            if (factory &&
+                g_str_has_prefix(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)),
                                  "avdec_") &&
-                             g_object_class_find_property(G_OBJECT_GET_CLASS(element),
-                                                          "max-threads"))
-                             g_object_set(element, "max-threads", 4, nullptr);
-                     }),
-                     nullptr);
+                g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+                g_object_set(element, "max-threads", 4, nullptr);
+        }),
+        nullptr);
     g_free(uri);
     gst_element_set_state(playbin, GST_STATE_PLAYING);
     const bool played = waitForTheEnd(playbin);
@@ -282,8 +279,8 @@ bool movieRound(const std::string& helper, const QString& path, bool sync, Movie
     GstElement* videoConvert = gst_element_factory_make("videoconvert", nullptr);
     GstElement* audioOut = sinkFor(sync);
     GstElement* videoOut = sinkFor(sync);
-    gst_bin_add_many(GST_BIN(pipeline), sound, convert, resample, audioOut, pictures,
-                     videoConvert, videoOut, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), sound, convert, resample, audioOut, pictures, videoConvert,
+                     videoOut, nullptr);
     gst_element_link_many(sound, convert, resample, audioOut, nullptr);
     gst_element_link_many(pictures, videoConvert, videoOut, nullptr);
     DecoderFeed::attach(GST_APP_SRC(sound), GST_APP_SRC(pictures), std::move(decoder));
@@ -318,8 +315,8 @@ int movie(const std::string& helper)
     resetPeak();
     std::printf("\nthis process before the movie: %.1f MiB resident\n",
                 double(peakKiB(getpid())) / 1024.0);
-    std::printf("720p H.264 + AAC, 20 s       %12s %12s %12s %12s %12s %12s\n", "playbin ms",
-                "MiB", "decoder ms", "MiB", "player ms", "MiB");
+    std::printf("720p H.264 + AAC, 20 s       %12s %12s %12s %12s %12s %12s\n", "playbin ms", "MiB",
+                "decoder ms", "MiB", "player ms", "MiB");
     for (const bool sync : {false, true}) {
         MovieFigures figures;
         for (int run = 0; run < (sync ? 3 : 5); ++run) {

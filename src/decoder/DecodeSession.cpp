@@ -4,8 +4,8 @@
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
 #include <gst/audio/audio.h>
-#include <gst/video/video.h>
 #include <gst/pbutils/pbutils.h>
+#include <gst/video/video.h>
 
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -416,9 +416,7 @@ bool DecodeSession::sendPicture(GstSample* sample)
 int DecodeSession::takeSlot(std::uint32_t& ring)
 {
     std::unique_lock lock(m_ringLock);
-    const auto freeSlot = [this] {
-        return std::find(m_slotFree.begin(), m_slotFree.end(), true);
-    };
+    const auto freeSlot = [this] { return std::find(m_slotFree.begin(), m_slotFree.end(), true); };
     m_ringChanged.wait(lock, [&] {
         return m_stopping || m_picturesFlushing ||
                (m_ringsTaken == m_ringsAsked && (!m_haveRing || freeSlot() != m_slotFree.end()));
@@ -748,8 +746,7 @@ gboolean DecodeSession::onCommand(gint fd, GIOCondition condition, gpointer self
                       !(header.msg_flags & MSG_CTRUNC);
     if (!ring && passed >= 0)
         close(passed);
-    if (!command ||
-        (command->kind != Kind::Seek && command->kind != Kind::Free && !ring)) {
+    if (!command || (command->kind != Kind::Seek && command->kind != Kind::Free && !ring)) {
         // The player closed its end, or sent what it never sends: nothing more to do.
         g_main_loop_quit(session->m_loop);
         return FALSE;

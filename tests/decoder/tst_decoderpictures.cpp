@@ -80,20 +80,21 @@ QImage cornersOf(const QImage& picture)
 // ffmpeg's quarters, 3 s at 25 frames a second, with a tone unless `sound` says not.
 QString recipe(QSize size, const QString& video, const QString& filters = {}, bool sound = true)
 {
-    return QStringLiteral("ffmpeg -f lavfi -i \"color=c=black:s=%1x%2:r=25:d=3,geq=r='255*lt(X,W/2)'"
-                          ":g='255*lt(Y,H/2)':b=0%3\" %4 %5 %6 %7")
+    return QStringLiteral(
+               "ffmpeg -f lavfi -i \"color=c=black:s=%1x%2:r=25:d=3,geq=r='255*lt(X,W/2)'"
+               ":g='255*lt(Y,H/2)':b=0%3\" %4 %5 %6 %7")
         .arg(size.width())
         .arg(size.height())
         .arg(filters,
-             sound ? QStringLiteral("-f lavfi -i sine=frequency=440:duration=3") : QString(),
-             video, sound ? QStringLiteral("-shortest") : QStringLiteral("-an"),
-             QStringLiteral("%1"));
+             sound ? QStringLiteral("-f lavfi -i sine=frequency=440:duration=3") : QString(), video,
+             sound ? QStringLiteral("-shortest") : QStringLiteral("-an"), QStringLiteral("%1"));
 }
 
 const QString kH264 = QStringLiteral("-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac");
 const QString kMjpeg = QStringLiteral("-c:v mjpeg -q:v 2 -pix_fmt yuvj420p -c:a pcm_s16le");
-const QString kHevc10 = QStringLiteral("-c:v libx265 -preset ultrafast -tag:v hvc1 "
-                                       "-x265-params log-level=error -pix_fmt yuv420p10le -c:a aac");
+const QString kHevc10 = QStringLiteral(
+    "-c:v libx265 -preset ultrafast -tag:v hvc1 "
+    "-x265-params log-level=error -pix_fmt yuv420p10le -c:a aac");
 
 std::unique_ptr<DecoderProcess> decoderFor(const QString& path, std::uint32_t flags,
                                            const std::string& program = {})
@@ -126,7 +127,7 @@ GstElement* pictureSink()
 
 struct Seen {
     int count = 0;
-    QSize size;     // of every picture; empty when they differ
+    QSize size; // of every picture; empty when they differ
     bool rising = true;
     GstClockTime first = GST_CLOCK_TIME_NONE;
     QImage middle; // the corners of the picture half-way
@@ -137,8 +138,7 @@ Seen drain(GstElement* sink, GstClockTime from = 0)
     Seen pictures;
     GstClockTime last = GST_CLOCK_TIME_NONE;
     std::vector<QImage> corners;
-    while (GstSample* sample =
-               gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 10 * GST_SECOND)) {
+    while (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 10 * GST_SECOND)) {
         GstBuffer* buffer = gst_sample_get_buffer(sample);
         const GstClockTime pts = GST_BUFFER_PTS(buffer);
         if (GST_CLOCK_TIME_IS_VALID(pts) && pts < from) {
@@ -209,11 +209,12 @@ struct Movie {
             GstElement* convert = make("audioconvert");
             GstElement* out = make("fakesink");
             g_object_set(out, "sync", FALSE, "signal-handoffs", TRUE, nullptr);
-            g_signal_connect(out, "handoff", G_CALLBACK(+[](GstElement*, GstBuffer* buffer,
-                                                            GstPad*, gpointer bytes) {
-                                 *static_cast<guint64*>(bytes) += gst_buffer_get_size(buffer);
-                             }),
-                             &soundBytes);
+            g_signal_connect(
+                out, "handoff",
+                G_CALLBACK(+[](GstElement*, GstBuffer* buffer, GstPad*, gpointer bytes) {
+                    *static_cast<guint64*>(bytes) += gst_buffer_get_size(buffer);
+                }),
+                &soundBytes);
             gst_bin_add_many(GST_BIN(pipeline), source, convert, out, nullptr);
             gst_element_link_many(source, convert, out, nullptr);
             sound = GST_APP_SRC(source);
@@ -308,19 +309,17 @@ private Q_SLOTS:
                                   << phone << upright;
         QTest::newRow("phone, a quarter turn")
             << "pictures-h264-rotate-90.mov"
-            << QStringLiteral("turn 0 1 -1 0 ") + recipe(phone, kH264) << true
-            << phone.transposed() << phone.transposed() << quarter;
+            << QStringLiteral("turn 0 1 -1 0 ") + recipe(phone, kH264) << true << phone.transposed()
+            << phone.transposed() << quarter;
         QTest::newRow("10-bit, a quarter turn")
             << "pictures-hevc10-rotate-90.mov"
             << QStringLiteral("turn 0 1 -1 0 ") + recipe(phone, kHevc10) << true
             << phone.transposed() << phone.transposed() << quarter;
-        QTest::newRow("wide pixels")
-            << "pictures-wide-pixels.mov"
-            << recipe(QSize(360, 240), kH264, QStringLiteral(",setsar=2")) << true
-            << QSize(360, 240) << QSize(720, 240) << upright;
-        QTest::newRow("pictures alone")
-            << "pictures-silent.mov" << recipe(phone, kH264, {}, false) << false << phone << phone
-            << upright;
+        QTest::newRow("wide pixels") << "pictures-wide-pixels.mov"
+                                     << recipe(QSize(360, 240), kH264, QStringLiteral(",setsar=2"))
+                                     << true << QSize(360, 240) << QSize(720, 240) << upright;
+        QTest::newRow("pictures alone") << "pictures-silent.mov" << recipe(phone, kH264, {}, false)
+                                        << false << phone << phone << upright;
     }
     void playsToTheEnd()
     {
@@ -381,8 +380,8 @@ private Q_SLOTS:
             path = made(file == "silent" ? "pictures-silent.mov" : "pictures-h264.mov",
                         recipe(QSize(320, 180), kH264, {}, file != "silent"));
         QVERIFY(!path.isEmpty());
-        Movie movie(decoderFor(path, SearchSoundfont | (pictures ? decoderwire::Pictures : 0u)), sound,
-                    pictures);
+        Movie movie(decoderFor(path, SearchSoundfont | (pictures ? decoderwire::Pictures : 0u)),
+                    sound, pictures);
         gst_element_set_state(movie.pipeline, GST_STATE_PLAYING);
         if (pictures)
             QCOMPARE(drain(movie.sink).count, frames);
@@ -443,11 +442,11 @@ private Q_SLOTS:
         QFETCH(bool, damaged);
         QVERIFY(fixtures::writeWav(m_dir.filePath("any.wav"), 100));
         qputenv("GORBLE_LIE", lie.toUtf8());
-        const std::string liar =
-            (QCoreApplication::applicationDirPath() + QStringLiteral("/tst_lying_decoder"))
-                .toStdString();
-        std::unique_ptr<DecoderProcess> decoder = decoderFor(m_dir.filePath("any.wav"), decoderwire::Pictures,
-                                                             liar);
+        const std::string liar = (QCoreApplication::applicationDirPath() +
+                                  QStringLiteral("/tst_lying_decoder"))
+                                     .toStdString();
+        std::unique_ptr<DecoderProcess> decoder = decoderFor(m_dir.filePath("any.wav"),
+                                                             decoderwire::Pictures, liar);
         qunsetenv("GORBLE_LIE");
         QVERIFY(decoder);
         Movie movie(std::move(decoder), false, true, true);

@@ -154,15 +154,16 @@ private Q_SLOTS:
         using S = PictureShape;
         const auto i420 = std::uint32_t(PictureFormat::I420);
         QTest::newRow("720p") << shapeDatagram(i420, kPhone) << true;
-        QTest::newRow("largest") << shapeDatagram(i420, {kMaxPictureSide, kMaxPictureSide, 1, 1,
-                                                         0, 1})
+        QTest::newRow("largest") << shapeDatagram(i420,
+                                                  {kMaxPictureSide, kMaxPictureSide, 1, 1, 0, 1})
                                  << true;
         QTest::newRow("unknown format") << shapeDatagram(2, kPhone) << false;
         QTest::newRow("no width") << shapeDatagram(i420, with(kPhone, &S::width, 0)) << false;
-        QTest::newRow("too wide")
-            << shapeDatagram(i420, with(kPhone, &S::width, kMaxPictureSide + 1)) << false;
-        QTest::newRow("negative height") << shapeDatagram(i420, with(kPhone, &S::height, -720))
-                                         << false;
+        QTest::newRow("too wide") << shapeDatagram(i420,
+                                                   with(kPhone, &S::width, kMaxPictureSide + 1))
+                                  << false;
+        QTest::newRow("negative height")
+            << shapeDatagram(i420, with(kPhone, &S::height, -720)) << false;
         QTest::newRow("pixels of no width")
             << shapeDatagram(i420, with(kPhone, &S::aspectNumerator, 0)) << false;
         QTest::newRow("rate over nothing")

@@ -107,8 +107,7 @@ bool wellFormed(const Header& h, std::span<const std::uint8_t> payload)
         return inRange(h.code, std::uint32_t(ErrorDomain::Core),
                        std::uint32_t(ErrorDomain::Other)) &&
                inRange(h.b, 0, 1) && inRange(h.a, -1, 1 << 16) && payloadBytes <= kMaxTextBytes;
-    case Kind::Open:
-        return noPayload && (h.code & ~std::uint32_t(SearchSoundfont | Pictures)) == 0;
+    case Kind::Open: return noPayload && (h.code & ~std::uint32_t(SearchSoundfont | Pictures)) == 0;
     case Kind::Seek: return noPayload && h.a >= 0;
     case Kind::Ring:
         return noPayload && inRange(h.code, 1, kMaxSlots) && inRange(h.a, 1, kMaxFrameBytes) &&

@@ -27,12 +27,12 @@ enum class Kind : std::uint32_t {
     Eos = 7,   // epoch, code: the stream that ended (Stream)
     Cover = 9, // a: the picture's whole size, b: where this part starts, payload: the part;
                // the parts come in order
-    ReadFailed = 10, // a: where in the file the read failed, payload: why (UTF-8); the samples
-                     // read before it still come, then the end: it is no end of the file
-    Missing = 11,    // a plug-in that would have been needed: payload: its media type, a newline,
-                     // and what the decoder calls it (UTF-8)
-    Error = 8,       // code: ErrorDomain, a: the error's code, b: 1 when a plug-in was missing,
-                     // payload: what was missing (UTF-8), may be empty
+    ReadFailed = 10,  // a: where in the file the read failed, payload: why (UTF-8); the samples
+                      // read before it still come, then the end: it is no end of the file
+    Missing = 11,     // a plug-in that would have been needed: payload: its media type, a newline,
+                      // and what the decoder calls it (UTF-8)
+    Error = 8,        // code: ErrorDomain, a: the error's code, b: 1 when a plug-in was missing,
+                      // payload: what was missing (UTF-8), may be empty
     PictureCaps = 12, // code: PictureFormat, epoch, payload: a PictureShape; answered by a Ring
     Frame = 13, // code: the slot, epoch, a: timestamp in ns (-1 none), b: duration in ns (-1 none),
                 // payload: a FrameSlot; the picture is in the slot, in the default layout of

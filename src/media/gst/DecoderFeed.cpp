@@ -160,9 +160,8 @@ void DecoderFeed::connect(DecoderFeed* feed, Stream& stream, GstAppSrc* appsrc)
 
 DecoderFeed::DecoderFeed(std::unique_ptr<DecoderProcess> decoder, int spinBoundMs,
                          int prepareBoundMs)
-    : m_decoder(std::move(decoder)), m_link(std::make_shared<Link>()),
-      m_spinBoundMs(spinBoundMs), m_prepareBoundMs(std::max(spinBoundMs, prepareBoundMs)),
-      m_tags(gst_tag_list_new_empty())
+    : m_decoder(std::move(decoder)), m_link(std::make_shared<Link>()), m_spinBoundMs(spinBoundMs),
+      m_prepareBoundMs(std::max(spinBoundMs, prepareBoundMs)), m_tags(gst_tag_list_new_empty())
 {
     m_link->decoder = m_decoder.get();
 }
@@ -422,8 +421,8 @@ bool DecoderFeed::take(Message& message)
     case Kind::PictureCaps: return takePictureCaps(message);
     case Kind::Frame: return takeFrame(message);
     case Kind::Eos:
-        deliver(message.code == std::uint32_t(decoderwire::Stream::Pictures) ? m_video : m_audio, message.epoch,
-                nullptr);
+        deliver(message.code == std::uint32_t(decoderwire::Stream::Pictures) ? m_video : m_audio,
+                message.epoch, nullptr);
         return true;
     case Kind::Error:
         postError(message);
@@ -452,9 +451,9 @@ bool DecoderFeed::take(Message& message)
     case Kind::ReadFailed: {
         // As the player's own file feed says it; the samples before it and the end follow.
         const std::string reason = message.text();
-        gst_element_post_message(GST_ELEMENT(bus),
-                                 FileFeed::readFailedMessage(
-                                     GST_OBJECT(bus), std::uint64_t(message.a), reason.c_str()));
+        gst_element_post_message(
+            GST_ELEMENT(bus),
+            FileFeed::readFailedMessage(GST_OBJECT(bus), std::uint64_t(message.a), reason.c_str()));
         return true;
     }
     case Kind::Ready:
@@ -512,10 +511,10 @@ bool DecoderFeed::takePictureCaps(const Message& message)
         return true;
     }
     GstCaps* caps = gst_caps_new_simple(
-        "video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT, shape.width,
-        "height", G_TYPE_INT, shape.height, "pixel-aspect-ratio", GST_TYPE_FRACTION,
-        shape.aspectNumerator, shape.aspectDenominator, "framerate", GST_TYPE_FRACTION,
-        shape.rateNumerator, shape.rateDenominator, nullptr);
+        "video/x-raw", "format", G_TYPE_STRING, "I420", "width", G_TYPE_INT, shape.width, "height",
+        G_TYPE_INT, shape.height, "pixel-aspect-ratio", GST_TYPE_FRACTION, shape.aspectNumerator,
+        shape.aspectDenominator, "framerate", GST_TYPE_FRACTION, shape.rateNumerator,
+        shape.rateDenominator, nullptr);
     gst_app_src_set_caps(m_video.appsrc, caps);
     gst_caps_unref(caps);
     return true;
