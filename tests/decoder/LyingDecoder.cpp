@@ -1,9 +1,9 @@
 // A decoder that a file took over, as far as its pictures go: it says Ready, takes the file,
 // tells one stream of 64 x 48 pictures, maps the ring the player makes for them, and then does
 // what GORBLE_LIE says: names a slot out of the ring, says a frame is larger than its slot,
-// sends the same slot twice without its Free between, or cuts the ring's file short (the
-// player sealed it: the cut fails) before it sends an honest frame and the end. Then it waits,
-// so that whatever ends it is the player.
+// sends the same slot twice without its Free between, cuts the ring's file short (the player
+// sealed it: the cut fails) before it sends an honest frame and the end, or sends sound
+// without end and never a picture. Then it waits, so that whatever ends it is the player.
 #include "media/decoder/DecoderWire.h"
 
 #include <sys/mman.h>
@@ -69,7 +69,10 @@ int main()
     if (!open || open->kind != Kind::Open)
         return 1;
     close(fd);
-    say({Kind::Streams, 0, 0, 0, 1, {}});
+    const bool flood = how == "sound without end";
+    say({Kind::Streams, 0, 0, flood ? 1 : 0, 1, {}});
+    if (flood)
+        say({Kind::AudioCaps, std::uint32_t(SampleFormat::S16LE), 0, 44100, 2, {}});
     say({Kind::Duration, 0, 0, 1000000000, 0, {}});
     say({Kind::PictureCaps, std::uint32_t(PictureFormat::I420), 0, 0, 0,
          payloadOf(PictureShape{64, 48, 1, 1, 25, 1})});
@@ -93,6 +96,11 @@ int main()
     } else if (how == "slot sent twice") {
         say(frame(0, frameBytes, number, 0));
         say(frame(0, frameBytes, number, 40000000));
+    } else if (flood) {
+        const std::vector<std::uint8_t> samples(kMaxAudioBytes, 0);
+        for (std::int64_t at = 0;; at += 371519274) // the time of 64 KiB of them, in ns
+            if (!say({Kind::Audio, 0, 0, at, 371519274, samples}))
+                return 0;
     } else if (how == "ring cut short") {
         // Were the cut to hold, the player would read past the file's end (SIGBUS).
         const bool cut = ftruncate(fd, 0) == 0;

@@ -425,8 +425,10 @@ private Q_SLOTS:
     }
 
     // A decoder that names a slot out of the ring, a frame larger than its slot or a slot the
-    // player still holds is a damaged file (265), and it is killed. One that tries to cut the
-    // ring short cannot (the ring is sealed) and harms nothing: its frame arrives.
+    // player still holds is a damaged file (265), and it is killed; so is one that sends sound
+    // without end while the pictures' appsrc reads (its sink has prerolled and takes no more:
+    // it would fill the player's memory). One that tries to cut the ring short cannot (the
+    // ring is sealed) and harms nothing: its frame arrives.
     void liesAboutItsSlots_data()
     {
         QTest::addColumn<QString>("lie");
@@ -434,6 +436,7 @@ private Q_SLOTS:
         QTest::newRow("slot out of range") << "slot out of range" << true;
         QTest::newRow("frame larger than its slot") << "frame larger than its slot" << true;
         QTest::newRow("slot sent twice") << "slot sent twice" << true;
+        QTest::newRow("sound without end") << "sound without end" << true;
         QTest::newRow("ring cut short") << "ring cut short" << false;
     }
     void liesAboutItsSlots()
@@ -449,8 +452,9 @@ private Q_SLOTS:
                                                              decoderwire::Pictures, liar);
         qunsetenv("GORBLE_LIE");
         QVERIFY(decoder);
-        Movie movie(std::move(decoder), false, true, true);
-        gst_element_set_state(movie.pipeline, GST_STATE_PLAYING);
+        const bool flood = lie == "sound without end";
+        Movie movie(std::move(decoder), flood, true, true);
+        gst_element_set_state(movie.pipeline, flood ? GST_STATE_PAUSED : GST_STATE_PLAYING);
         if (!damaged) {
             GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(movie.sink),
                                                              5 * GST_SECOND);
@@ -465,7 +469,7 @@ private Q_SLOTS:
             QVERIFY(!gone(movie.decoder));
             return;
         }
-        GstMessage* error = movie.outcome(5000);
+        GstMessage* error = movie.outcome(10000);
         QVERIFY(error);
         QCOMPARE(DecoderFeed::framesHeld(movie.video), lie == "slot sent twice" ? 1 : 0);
         QCOMPARE(GST_MESSAGE_TYPE(error), GST_MESSAGE_ERROR);

@@ -278,27 +278,37 @@ void DecoderFeed::end(Stream& stream)
     }
 }
 
-void DecoderFeed::deliver(Stream& stream, std::uint32_t epoch, GstBuffer* buffer)
+bool DecoderFeed::deliver(Stream& stream, std::uint32_t epoch, GstBuffer* buffer)
 {
     if (!stream.appsrc || epoch < stream.epoch) {
         if (buffer)
             gst_buffer_unref(buffer);
-        return;
+        return true;
+    }
+    if (buffer && &stream == &m_audio) {
+        std::size_t waiting = gst_app_src_get_current_level_bytes(stream.appsrc);
+        for (GstBuffer* held : stream.held)
+            waiting += gst_buffer_get_size(held);
+        if (waiting > kSoundAheadBytes) {
+            gst_buffer_unref(buffer);
+            return false;
+        }
     }
     if (epoch > stream.epoch) {
         if (buffer)
             stream.held.push_back(buffer);
         else
             stream.heldEnd = true;
-        return;
+        return true;
     }
     if (!buffer) {
         end(stream);
-        return;
+        return true;
     }
     gst_app_src_push_buffer(stream.appsrc, buffer);
     m_started = true;
     stream.pushed = true;
+    return true;
 }
 
 void DecoderFeed::feed(Stream& stream)
@@ -415,8 +425,7 @@ bool DecoderFeed::take(Message& message)
         GST_BUFFER_PTS(buffer) = message.a >= 0 ? GstClockTime(message.a) : GST_CLOCK_TIME_NONE;
         GST_BUFFER_DURATION(buffer) = message.b >= 0 ? GstClockTime(message.b)
                                                      : GST_CLOCK_TIME_NONE;
-        deliver(m_audio, message.epoch, buffer);
-        return true;
+        return deliver(m_audio, message.epoch, buffer);
     }
     case Kind::PictureCaps: return takePictureCaps(message);
     case Kind::Frame: return takeFrame(message);
@@ -472,6 +481,15 @@ bool DecoderFeed::takePictureCaps(const Message& message)
 {
     if (!m_video.appsrc)
         return false; // pictures that were not asked for
+    // A ring for each caps, and the pipeline still holding frames of kOldRings before it: caps
+    // that change faster than the pictures are shown, which no movie does.
+    if (m_ring)
+        m_oldRings.push_back(m_ring);
+    m_oldRings.erase(std::remove_if(m_oldRings.begin(), m_oldRings.end(),
+                                    [](const std::weak_ptr<Ring>& ring) { return ring.expired(); }),
+                     m_oldRings.end());
+    if (m_oldRings.size() > std::size_t(kOldRings))
+        return false;
     const PictureShape shape = message.shape();
     GstVideoInfo layout;
     if (!gst_video_info_set_format(&layout, GST_VIDEO_FORMAT_I420, guint(shape.width),
@@ -540,8 +558,7 @@ bool DecoderFeed::takeFrame(const Message& message)
         slot.bytes, new SlotHold{m_ring, message.code}, &letGo);
     GST_BUFFER_PTS(buffer) = message.a >= 0 ? GstClockTime(message.a) : GST_CLOCK_TIME_NONE;
     GST_BUFFER_DURATION(buffer) = message.b >= 0 ? GstClockTime(message.b) : GST_CLOCK_TIME_NONE;
-    deliver(m_video, message.epoch, buffer);
-    return true;
+    return deliver(m_video, message.epoch, buffer);
 }
 
 // The tags so far, all of them in each message, as a demuxer's would be: the second artist of a

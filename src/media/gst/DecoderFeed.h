@@ -48,6 +48,12 @@ public:
     // never fewer than two).
     static constexpr int kRingSlots = 8;
     static constexpr std::size_t kRingBytes = std::size_t{192} << 20;
+    // Rings that the pipeline may still hold frames of, beside the one in use (a caps change
+    // lets the last one go as its frames are shown).
+    static constexpr int kOldRings = 2;
+    // Sound that one stream's read may give the other beyond what its sink has taken: a
+    // decoder sends its sound with its pictures, never minutes of it ahead of them.
+    static constexpr std::size_t kSoundAheadBytes = std::size_t{64} << 20;
 
     // The decoder has said Ready and has the file; the appsrc owns it from then on. The
     // decoder's sound goes to the appsrc, its pictures nowhere.
@@ -102,8 +108,9 @@ private:
     bool take(decoderwire::Message& message);
     bool takePictureCaps(const decoderwire::Message& caps);
     bool takeFrame(const decoderwire::Message& frame);
-    // A buffer or the end (buffer null) of the given epoch, to the stream, held, or dropped.
-    void deliver(Stream& stream, std::uint32_t epoch, GstBuffer* buffer);
+    // A buffer or the end (buffer null) of the given epoch, to the stream, held, or dropped;
+    // false when the stream has far more waiting than any decoder sends ahead.
+    bool deliver(Stream& stream, std::uint32_t epoch, GstBuffer* buffer);
     void end(Stream& stream);
     void dropHeld(Stream& stream);
     GstAppSrc* anySource() const;
@@ -119,6 +126,7 @@ private:
     std::unique_ptr<DecoderProcess> m_decoder;
     std::shared_ptr<Link> m_link;
     std::shared_ptr<Ring> m_ring;
+    std::vector<std::weak_ptr<Ring>> m_oldRings;
     int m_spinBoundMs;
     int m_prepareBoundMs;
     // Reading the channel, the streams, the epochs: one at a time.
