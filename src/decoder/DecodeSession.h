@@ -10,8 +10,10 @@
 #include <gst/gst.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 class DecodeSession {
 public:
@@ -29,13 +31,26 @@ private:
     static void onPadAdded(GstElement* decodebin, GstPad* pad, gpointer self);
     static void onElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer self);
     static GstFlowReturn onSample(GstElement* sink, gpointer self);
+    static GstFlowReturn onPicture(GstElement* sink, gpointer self);
     static void onEos(GstElement* sink, gpointer self);
+    static void onPicturesEnd(GstElement* sink, gpointer self);
+    static GstPadProbeReturn onPictureFlush(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstPadProbeReturn onStreamEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static gboolean onBus(GstBus* bus, GstMessage* message, gpointer self);
     static gboolean onCommand(gint fd, GIOCondition condition, gpointer self);
 
     void attachFile(GstAppSrc* source);
     void linkAudio(GstPad* pad);
+    void linkPictures(GstPad* pad);
+    void drop(GstPad* pad);
+    // false when the picture was not sent: a flush or the end came while it waited.
+    bool sendPicture(GstSample* sample);
+    // Waits (on the player's Ring and Free, never a timer) for the ring of the caps last told
+    // and a free slot in it; -1 when a flush or the end came first.
+    int takeSlot(std::uint32_t& ring);
+    void receiveRing(int fd, const decoderwire::Message& ring);
+    void freeSlot(const decoderwire::Message& free);
+    void unmapRing();
     void sendSample(GstSample* sample);
     void sendError(GstMessage* message);
     void sendMissing(GstMessage* message);
@@ -60,6 +75,7 @@ private:
     std::mutex m_telling; // the second to tell the streams waits until the first has
     bool m_toldStreams = false;
     bool m_audioLinked = false;
+    bool m_picturesLinked = false;
     bool m_prerolled = false;
     gint64 m_seekTo = -1;
     bool m_missingPlugin = false;
@@ -72,4 +88,22 @@ private:
     GstCaps* m_sentCaps = nullptr;
     int m_frameBytes = 0;
     int m_rate = 0;
+
+    // The pictures' ring, as the player made it: under m_ringLock, woken by each Ring and Free,
+    // a flush and the end.
+    std::mutex m_ringLock;
+    std::condition_variable m_ringChanged;
+    std::uint8_t* m_ring = nullptr;
+    std::size_t m_ringBytes = 0;
+    std::size_t m_slotBytes = 0;
+    std::uint32_t m_ringNumber = 0;
+    bool m_haveRing = false;
+    std::uint32_t m_ringsAsked = 0; // PictureCaps told; each is answered by a ring
+    std::uint32_t m_ringsTaken = 0;
+    std::vector<bool> m_slotFree;
+    bool m_picturesFlushing = false;
+    bool m_stopping = false;
+    // From the pictures' streaming thread alone.
+    GstCaps* m_pictureCaps = nullptr;
+    std::size_t m_pictureBytes = 0;
 };

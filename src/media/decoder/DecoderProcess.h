@@ -39,6 +39,8 @@ public:
     // Hands the decoder the file (a descriptor open for reading; the caller keeps its own).
     bool open(int fileFd, std::uint32_t flags);
     bool send(const decoderwire::Message& message);
+    // A message with a descriptor that travels with it (SCM_RIGHTS; the caller keeps its own).
+    bool send(const decoderwire::Message& message, int fd);
     // The next message, waiting at most until the deadline. After TimedOut, Gone or Refused
     // the decoder is of no more use: kill() it.
     Next next(decoderwire::Message& into, Deadline deadline);
