@@ -4,7 +4,8 @@
 # real X server and sound server, the installed tree and the Debian package run in the plain
 # build. It builds the player a third time with clang, for clang's warnings. Last, a short run
 # of each fuzzer.
-# GORBLE_TEST_SANITIZER=0 leaves the sanitizer build out, GORBLE_TEST_CLANG=0 the clang build
+# GORBLE_TEST_SANITIZER=0 leaves the sanitizer builds out (the sanitizer build of the player and
+# the fuzzers), GORBLE_TEST_CLANG=0 the clang build
 # (CI's runs of the other releases do, to fit the time that CI allows: the sanitizer build runs
 # on CI's own release, the clang build on the newest release's clang).
 set -euo pipefail
@@ -26,9 +27,11 @@ phase "plain build's tests"
 bash scripts/lint.sh build
 phase "formatting and clang-tidy"
 # The whole program and its tests once more with the release's clang, whose warnings (failing
-# the build, as GCC's do) are not all GCC's; built only, its tests are the plain build's.
+# the build, as GCC's do) are not all GCC's; built only, its tests are the plain build's. Its
+# warnings come from the compiler's front end, so it builds without optimisation or debug
+# information, a fifth quicker.
 if [ "${GORBLE_TEST_CLANG:-1}" != 0 ]; then
-  bash scripts/build.sh build-clang -DCMAKE_CXX_COMPILER=clang++
+  bash scripts/build.sh build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=
   phase "clang build"
 fi
 
@@ -50,6 +53,9 @@ if [ "${GORBLE_TEST_SANITIZER:-1}" != 0 ]; then
   phase "sanitizer build's tests"
 fi
 
-# The readers of file bytes under libFuzzer (clang, ASan, UBSan), from the media made above.
-bash fuzz/run.sh runs 20000
-phase "fuzzers"
+# The readers of file bytes under libFuzzer (clang, ASan, UBSan), from the media made above:
+# sanitizer builds too, so they run where the sanitizer build does.
+if [ "${GORBLE_TEST_SANITIZER:-1}" != 0 ]; then
+  bash fuzz/run.sh runs 20000
+  phase "fuzzers"
+fi
