@@ -64,15 +64,16 @@ PY
 }
 
 # --- measuring --------------------------------------------------------------------------------
-# CPU seconds of the tree of $1: each process's own time and that of its children that have
-# ended and been waited for (fields 14 to 17 of stat).
+# CPU seconds of the tree of $1, "<all> <its own>": all is each process's own time and that of
+# its children that have ended and been waited for (fields 14 to 17 of stat), its own that of
+# the process $1 alone, read in the same pass.
 tree_cpu_all() {
   local p
   for p in $(tree "$1"); do
-    sed 's/^.*) //' "/proc/$p/stat" 2>/dev/null || true
-  done | awk -v hz="$hz" '{ t += $12 + $13 + $14 + $15 } END { printf "%.3f", t / hz }'
+    sed "s/^.*) /$p /" "/proc/$p/stat" 2>/dev/null || true
+  done | awk -v hz="$hz" -v root="$1" '{ t += $13 + $14 + $15 + $16 }
+    $1 == root { own = $13 + $14 } END { printf "%.3f %.3f", t / hz, own / hz }'
 }
-own_cpu() { sed 's/^.*) //' "/proc/$1/stat" | awk -v hz="$hz" '{ printf "%.3f", ($12 + $13) / hz }'; }
 
 # Sets the peak resident set of every process of the tree of $1 back to its present size.
 reset_peaks() {
@@ -156,15 +157,14 @@ play_measured() {
   open_measured "$work/$file" >/dev/null
   sleep 1
   xdotool windowactivate --sync "$main" 2>/dev/null || true
-  c0=$(tree_cpu_all "$player_pid") o0=$(own_cpu "$player_pid")
+  read -r c0 o0 <<<"$(tree_cpu_all "$player_pid")"
   xdotool mousemove --window "$main" $((8 + 14)) 34 click 1
   sample_over $((play_s - 1)) "$work/samples"
   sleep 0.7
-  c1=$(tree_cpu_all "$player_pid") o1=$(own_cpu "$player_pid")
+  read -r c1 o1 <<<"$(tree_cpu_all "$player_pid")"
   record "$n" "$play_s s playing $kind, CPU s, player and children" "$(calc "$c1 - $c0" 2)"
   record "$n" "$play_s s playing $kind, CPU s, the player itself" "$(calc "$o1 - $o0" 2)"
-  record "$n" "$play_s s playing $kind, CPU s, its children" \
-    "$(calc "$c1 - $c0 - ($o1 - $o0)" 2 | sed 's/^-0.00$/0.00/')"
+  record "$n" "$play_s s playing $kind, CPU s, its children" "$(calc "$c1 - $c0 - ($o1 - $o0)" 2)"
   memory_of "$work/samples" "$n" "playing $kind"
   stop_player
   sleep 0.5
@@ -253,7 +253,7 @@ echo "builds: Xvfb $DISPLAY + openbox + PulseAudio null sink + session bus, $(np
 for n in "${!players[@]}"; do
   dir=$(dirname "${players[n]}")
   rev=$(git -C "$dir" rev-parse --short HEAD 2>/dev/null || echo "?")
-  echo "  $n: ${players[n]} (commit $rev)"
+  echo "  $n: ${players[n]} (its checkout at $rev)"
 done
 line="| measure |"
 rule="|---|"
