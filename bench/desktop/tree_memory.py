@@ -8,7 +8,8 @@ not among every process of the machine as the kernel's Pss does: a library page 
 and its decoder both map counts half to each, and the figures of the tree add up to the pages it
 holds, whatever else runs on the machine. The pages are told apart by their frame numbers in
 /proc/<pid>/pagemap, which needs root (without it every page reads as frame 0 and the figure is
-that of the kernel's smaps_rollup instead)."""
+that of the kernel's smaps_rollup instead, as it is for a process whose page map is closed to
+the reader)."""
 import os
 import sys
 from array import array
@@ -83,21 +84,19 @@ def kernel_pss(pid):
 
 def main():
     root = int(sys.argv[1])
-    procs = {}
-    for pid in tree(root):
-        got = frames(pid)
-        if got is not None:
-            procs[pid] = got
-    readable = any(0 not in got or len(got) > 1 for got in procs.values())
+    procs = {pid: frames(pid) for pid in tree(root)}
+    readable = any(got and (0 not in got or len(got) > 1) for got in procs.values())
     count = {}
     for got in procs.values():
-        for frame in got:
+        for frame in got or ():
             count[frame] = count.get(frame, 0) + 1
     for pid, got in procs.items():
         rss = status(pid, "VmRSS")
         if not rss:
             continue
-        if readable:
+        # A process whose page map cannot be read (one that another user owns, without root)
+        # keeps the kernel's figure, so that it is not missing from the sum.
+        if readable and got is not None:
             pss = sum(1.0 / count[frame] for frame in got) * PAGE_KIB
         else:
             pss = kernel_pss(pid)
