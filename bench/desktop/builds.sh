@@ -7,7 +7,8 @@
 # Each build runs on the same desktop (Xvfb + openbox + PulseAudio's null sink, a private
 # session bus), with a fresh HOME, the builds taking turns, in the opposite order every other
 # round (3 rounds unless told). What a round takes of each build:
-# - start-up: exec to the first window that the window manager takes on (as startup.sh), 3 times;
+# - start-up: exec to the first window that the window manager takes on (as startup.sh), 3 times,
+#   the builds taking turns start by start;
 # - memory at rest: the player started with nothing open, from 2 s after its splash, over 6 s;
 # - open latency: a WAV, an MP3, a MIDI song and an AVI (720p MPEG-4), each twice, from Return
 #   in the file chooser to the file's name in the caption (as open_latency.sh);
@@ -170,14 +171,24 @@ play_measured() {
   sleep 0.5
 }
 
+# Three starts of each build, the builds taking turns start by start, as startup.sh does: the
+# load of a shared machine changes from one minute to the next.
+startup_round() {
+  local i n
+  for i in 1 2 3; do
+    for n in "$@"; do
+      player_home
+      record "$n" "start-up to the first window, ms" \
+        "$(HOME=$home startup_once "${players[n]}")"
+      sleep 0.3
+    done
+  done
+}
+
 build_round() {
   local n=$1 i file ms
   player=${players[n]}
   player_home
-  for i in 1 2 3; do
-    record "$n" "start-up to the first window, ms" "$(HOME=$home startup_once "$player")"
-    sleep 0.3
-  done
   HOME=$home start_player
   sleep 2
   reset_peaks "$player_pid"
@@ -205,6 +216,8 @@ echo "writing the files..." >&2
 make_files
 order=("${!players[@]}")
 for round in $(seq "$rounds"); do
+  echo "round $round: start-up" >&2
+  startup_round "${order[@]}"
   for n in "${order[@]}"; do
     echo "round $round: build $n, ${players[n]}" >&2
     build_round "$n"
