@@ -59,6 +59,9 @@ bench=(
   # qmmp and celluloid; the movie players totem and parole) and what drives and times it
   gstreamer1.0-tools ffmpeg mpv audacious qmmp celluloid totem parole sox xvfb openbox pulseaudio
   xdotool x11-utils time
+  # the benchmark of builds side by side: their private session bus, its memory sampler and
+  # the clone of the build before
+  dbus-daemon python3 git
 )
 
 [ $# -gt 0 ] || set -- run build test
