@@ -12,10 +12,13 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 class DecodeSession {
 public:
-    DecodeSession(int channel, int fileFd, std::uint32_t flags);
+    // With a chain, the file's sound is played through it instead of decodebin.
+    DecodeSession(int channel, int fileFd, std::uint32_t flags,
+                  std::optional<decoderwire::OwnChain> chain = std::nullopt);
     ~DecodeSession();
     DecodeSession(const DecodeSession&) = delete;
     DecodeSession& operator=(const DecodeSession&) = delete;
@@ -35,6 +38,9 @@ private:
     static gboolean onCommand(gint fd, GIOCondition condition, gpointer self);
 
     void attachFile(GstAppSrc* source);
+    bool buildOwnChain(GstElement* source);
+    void pushBlock(GstAppSrc* source);
+    std::uint64_t blockCount() const;
     void linkAudio(GstPad* pad);
     void sendSample(GstSample* sample);
     void sendError(GstMessage* message);
@@ -43,6 +49,7 @@ private:
     void sendCover(GstTagList* tags);
     void tellStreams();
     void sendLength();
+    bool seekable() const;
     void seek();
     // Whole or not at all; a player that went away ends the decoder.
     void send(const decoderwire::Message& message);
@@ -59,12 +66,17 @@ private:
     std::atomic<int> m_videoStreams{0};
     std::mutex m_telling; // the second to tell the streams waits until the first has
     bool m_toldStreams = false;
+    std::atomic<std::int64_t> m_sentLength{-1}; // the length last told, -1 when not known
     bool m_audioLinked = false;
     bool m_prerolled = false;
     gint64 m_seekTo = -1;
     bool m_missingPlugin = false;
     bool m_coverSent = false;
-    std::uint64_t m_fileSize = 0;
+    std::optional<decoderwire::OwnChain> m_chain;
+    // The bytes the source serves: the whole file, or the sound's part of it for a chain.
+    std::uint64_t m_dataOffset = 0;
+    std::uint64_t m_fileSize = 0; // of what the source serves
+    // Blocks: the next block to push (m_readAt).
     std::atomic<std::uint64_t> m_readAt{0};
     std::atomic<bool> m_readFailed{false};
     std::string m_missing;

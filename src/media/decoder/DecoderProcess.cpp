@@ -132,12 +132,12 @@ std::unique_ptr<DecoderProcess> DecoderProcess::start(const std::string& helperP
     return std::unique_ptr<DecoderProcess>(new DecoderProcess(pid, ends[0], pidFdOf(pid)));
 }
 
-bool DecoderProcess::open(int fileFd, std::uint32_t flags)
+bool DecoderProcess::open(int fileFd, std::uint32_t flags, const decoderwire::OpenOptions& options)
 {
     if (m_channel < 0)
         return false;
     const std::vector<std::uint8_t> datagram = decoderwire::encode(
-        {decoderwire::Kind::Open, flags, 0, 0, 0, {}});
+        {decoderwire::Kind::Open, flags, 0, 0, 0, decoderwire::encodeOpenOptions(options)});
     iovec part{const_cast<std::uint8_t*>(datagram.data()), datagram.size()};
     alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
     msghdr header{};

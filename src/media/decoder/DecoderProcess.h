@@ -36,8 +36,9 @@ public:
     DecoderProcess& operator=(const DecoderProcess&) = delete;
 
     pid_t pid() const { return m_pid; }
-    // Hands the decoder the file (a descriptor open for reading; the caller keeps its own).
-    bool open(int fileFd, std::uint32_t flags);
+    // Hands the decoder the file (a descriptor open for reading; the caller keeps its own),
+    // with what else it should know (OpenOptions).
+    bool open(int fileFd, std::uint32_t flags, const decoderwire::OpenOptions& options = {});
     bool send(const decoderwire::Message& message);
     // The next message, waiting at most until the deadline. After TimedOut, Gone or Refused
     // the decoder is of no more use: kill() it.

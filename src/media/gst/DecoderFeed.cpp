@@ -2,6 +2,8 @@
 
 #include "media/gst/FileFeed.h"
 
+#include <gst/audio/audio.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -51,9 +53,11 @@ bool flushing(GstAppSrc* appsrc)
 } // namespace
 
 void DecoderFeed::attach(GstAppSrc* appsrc, std::unique_ptr<DecoderProcess> decoder,
-                         int spinBoundMs, int prepareBoundMs)
+                         int spinBoundMs, int prepareBoundMs,
+                         std::shared_ptr<DecoderStreams> streams)
 {
-    auto* feed = new DecoderFeed(std::move(decoder), spinBoundMs, prepareBoundMs);
+    auto* feed = new DecoderFeed(std::move(decoder), spinBoundMs, prepareBoundMs,
+                                 std::move(streams));
     gst_app_src_set_stream_type(appsrc, GST_APP_STREAM_TYPE_SEEKABLE);
     g_object_set(appsrc, "format", GST_FORMAT_TIME, "block", FALSE, nullptr);
     GstAppSrcCallbacks callbacks{};
@@ -63,9 +67,10 @@ void DecoderFeed::attach(GstAppSrc* appsrc, std::unique_ptr<DecoderProcess> deco
 }
 
 DecoderFeed::DecoderFeed(std::unique_ptr<DecoderProcess> decoder, int spinBoundMs,
-                         int prepareBoundMs)
+                         int prepareBoundMs, std::shared_ptr<DecoderStreams> streams)
     : m_decoder(std::move(decoder)), m_spinBoundMs(spinBoundMs),
-      m_prepareBoundMs(std::max(spinBoundMs, prepareBoundMs)), m_tags(gst_tag_list_new_empty())
+      m_prepareBoundMs(std::max(spinBoundMs, prepareBoundMs)), m_tags(gst_tag_list_new_empty()),
+      m_streams(std::move(streams))
 {
 }
 
@@ -156,6 +161,11 @@ bool DecoderFeed::take(GstAppSrc* appsrc, Message& message, bool& pushed)
             "audio/x-raw", "format", G_TYPE_STRING, formatName(SampleFormat(message.code)),
             "layout", G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, int(message.a), "channels",
             G_TYPE_INT, int(message.b), nullptr);
+        // Beyond stereo the converter after the source wants the channels' places: those
+        // that a file of that many channels has by default (WAV's order).
+        if (message.b > 2)
+            gst_caps_set_simple(caps, "channel-mask", GST_TYPE_BITMASK,
+                                gst_audio_channel_get_fallback_mask(int(message.b)), nullptr);
         gst_app_src_set_caps(appsrc, caps);
         gst_caps_unref(caps);
         return true;
@@ -169,6 +179,10 @@ bool DecoderFeed::take(GstAppSrc* appsrc, Message& message, bool& pushed)
         return true;
     case Kind::Tag:
         takeTag(message);
+        postTags(appsrc);
+        return true;
+    case Kind::Bitrate:
+        gst_tag_list_add(m_tags, GST_TAG_MERGE_REPLACE, GST_TAG_BITRATE, guint(message.a), nullptr);
         postTags(appsrc);
         return true;
     case Kind::Cover:
@@ -212,7 +226,18 @@ bool DecoderFeed::take(GstAppSrc* appsrc, Message& message, bool& pushed)
         m_failed = true;
         pushed = true;
         return true;
-    case Kind::Streams: return true;
+    case Kind::Streams:
+        if (m_streams) {
+            m_streams->audio = int(message.a);
+            m_streams->video = int(message.b);
+            m_streams->seekable = (message.code & Seekable) != 0 ? 1 : 0;
+        }
+        // Without sound there is nothing to play here: the sink prerolls on the end.
+        if (message.a == 0) {
+            gst_app_src_end_of_stream(appsrc);
+            pushed = true;
+        }
+        return true;
     case Kind::Missing: {
         // As decodebin says it: the type alone (no caps fields cross) and its name.
         const std::string name = message.missingName();

@@ -22,6 +22,14 @@
 #include <memory>
 #include <vector>
 
+// The streams the decoder found, as it tells them before its first samples (-1 until then);
+// shared with whoever asks them of the session.
+struct DecoderStreams {
+    std::atomic<int> audio{-1};
+    std::atomic<int> video{-1};
+    std::atomic<int> seekable{-1}; // 1 when the decoder can move in time
+};
+
 class DecoderFeed {
 public:
     static constexpr int kSpinBoundMs = 1000;
@@ -29,14 +37,16 @@ public:
 
     // The decoder has said Ready and has the file; the appsrc owns it from then on.
     static void attach(GstAppSrc* appsrc, std::unique_ptr<DecoderProcess> decoder,
-                       int spinBoundMs = kSpinBoundMs, int prepareBoundMs = kPrepareBoundMs);
+                       int spinBoundMs = kSpinBoundMs, int prepareBoundMs = kPrepareBoundMs,
+                       std::shared_ptr<DecoderStreams> streams = {});
 
     ~DecoderFeed();
     DecoderFeed(const DecoderFeed&) = delete;
     DecoderFeed& operator=(const DecoderFeed&) = delete;
 
 private:
-    DecoderFeed(std::unique_ptr<DecoderProcess> decoder, int spinBoundMs, int prepareBoundMs);
+    DecoderFeed(std::unique_ptr<DecoderProcess> decoder, int spinBoundMs, int prepareBoundMs,
+                std::shared_ptr<DecoderStreams> streams);
 
     // Reads the channel until a buffer or the end was pushed, the source is flushed, or the
     // decoder failed.
@@ -63,4 +73,5 @@ private:
     GstTagList* m_tags;
     std::vector<std::uint8_t> m_cover;
     bool m_coverTaken = false;
+    std::shared_ptr<DecoderStreams> m_streams;
 };

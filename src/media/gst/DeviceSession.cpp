@@ -1,5 +1,6 @@
 #include "media/gst/DeviceSession.h"
 
+#include "media/gst/DecoderFeed.h"
 #include "media/gst/FileFeed.h"
 #include "media/gst/GstErrors.h"
 #include "media/gst/SessionEnd.h"
@@ -7,6 +8,8 @@
 
 #include <gst/audio/streamvolume.h>
 #include <gst/video/video.h>
+
+#include <algorithm>
 
 using namespace media;
 
@@ -42,9 +45,9 @@ bool turnedAQuarter(GstElement* playbin)
 
 DeviceSession::DeviceSession(PipelineBuilder::Built built)
     : m_pipeline(std::move(built.pipeline)), m_audioSink(std::move(built.audioSink)),
-      m_copy(std::move(built.copy)), m_ownChain(built.ownChain),
-      m_noAudioOutput(built.noAudioOutput), m_wantsWindow(built.wantsWindow),
-      m_videoHeldBack(built.videoHeldBack)
+      m_copy(std::move(built.copy)), m_streams(std::move(built.streams)),
+      m_ownChain(built.ownChain), m_noAudioOutput(built.noAudioOutput),
+      m_wantsWindow(built.wantsWindow), m_videoHeldBack(built.videoHeldBack)
 {
 }
 
@@ -81,6 +84,9 @@ bool DeviceSession::seek(qint64 ms, int waitMs)
 
 bool DeviceSession::seekable() const
 {
+    // The source in front of a decoder process seeks whenever the decoder can.
+    if (m_streams && m_streams->seekable >= 0)
+        return m_streams->seekable > 0;
     GstQuery* query = gst_query_new_seeking(GST_FORMAT_TIME);
     gboolean seekable = FALSE;
     if (gst_element_query(m_pipeline.get(), query))
@@ -119,6 +125,10 @@ int DeviceSession::streamCount(const char* property) const
 {
     if (m_ownChain)
         return g_str_equal(property, "n-audio") ? 1 : 0;
+    if (m_streams) {
+        const int count = g_str_equal(property, "n-audio") ? m_streams->audio : m_streams->video;
+        return std::max(0, count);
+    }
     gint count = 0;
     g_object_get(m_pipeline.get(), property, &count, nullptr);
     return count;

@@ -63,7 +63,8 @@ public:
     // the progress display a walk through every bin of the pipeline on each of its readings.
     void positionFromAudioSink(bool soundOnly) { m_positionFromSink = soundOnly; }
     std::optional<qint64> durationMs() const;
-    // Streams of a kind that playbin found ("n-audio", "n-video"); our own chains have audio only.
+    // Streams of a kind that the file has ("n-audio", "n-video"), as playbin or the decoder
+    // process found them; our own chains have audio only.
     int streamCount(const char* property) const;
     // The movie as it shows: its pixels at their aspect ratio, turned as the file says.
     QSize videoSize() const;
@@ -97,7 +98,8 @@ private:
     std::unique_ptr<BusReader> m_reader;
     std::unique_ptr<QWidget> m_window;
     MediaTags m_tags;
-    std::shared_ptr<QTemporaryFile> m_copy; // what the pipeline reads, when not the file itself
+    std::shared_ptr<QTemporaryFile> m_copy;    // what the pipeline reads, when not the file itself
+    std::shared_ptr<DecoderStreams> m_streams; // what a decoder process found, if one decodes
     int m_boundMs = MciOptions::kCommandBoundMs;
     bool m_ownChain = false;
     bool m_noAudioOutput = false;

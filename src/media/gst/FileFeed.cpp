@@ -1,5 +1,7 @@
 #include "media/gst/FileFeed.h"
 
+#include "media/decoder/BlockClock.h"
+
 #include <algorithm>
 #include <cerrno>
 
@@ -37,8 +39,7 @@ FileFeed::FileFeed(std::shared_ptr<const FileDescriptor> file, const Layout& lay
 
 GstClockTime FileFeed::timeOf(std::uint64_t block) const
 {
-    return gst_util_uint64_scale(block * std::uint64_t(m_layout.samplesPerBlock), GST_SECOND,
-                                 std::uint64_t(m_layout.rate));
+    return blockclock::timeOf(block, m_layout.samplesPerBlock, m_layout.rate);
 }
 
 std::uint64_t FileFeed::blockCount() const
@@ -157,8 +158,7 @@ gboolean FileFeed::seekData(GstAppSrc*, guint64 offset, gpointer self)
         source->m_next = offset;
         return TRUE;
     }
-    const std::uint64_t block = gst_util_uint64_scale(
-        offset, std::uint64_t(layout.rate), GST_SECOND * std::uint64_t(layout.samplesPerBlock));
+    const std::uint64_t block = blockclock::blockAt(offset, layout.samplesPerBlock, layout.rate);
     if (block > source->blockCount())
         return FALSE;
     source->m_next = block;

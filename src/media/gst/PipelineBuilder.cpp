@@ -1,7 +1,11 @@
 #include "media/gst/PipelineBuilder.h"
 
+#include "media/decoder/DecoderPath.h"
+#include "media/decoder/DecoderPool.h"
 #include "media/gst/BinWalk.h"
+#include "media/gst/DecoderFeed.h"
 #include "media/gst/FileFeed.h"
+#include "media/gst/GstSetup.h"
 #include "media/gst/GstWorkarounds.h"
 #include "media/gst/PlatformSinks.h"
 
@@ -9,7 +13,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
-
+#include <chrono>
 #include <functional>
 
 using namespace media;
@@ -83,7 +87,61 @@ bool fellBackToFake(GstElement* element)
     return GST_IS_BIN(element) && anyElement(GST_BIN(element), false, fellBackToFake);
 }
 
+// The decoders, started and taken on the UI thread alone (see DecoderProcess::start).
+DecoderPool& decoderPool()
+{
+    static DecoderPool pool(decoderProgramPath());
+    return pool;
+}
+
+DecoderProcess::Deadline steadyDeadline(QDeadlineTimer deadline)
+{
+    return std::chrono::steady_clock::now() +
+           std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+}
+
 } // namespace
+
+// The plan's own chain as the decoder builds it, for a file that the probe has read.
+std::optional<decoderwire::OwnChain> PipelineBuilder::ownChainOf(const MediaPlan& plan)
+{
+    if (!plan.ownChain())
+        return std::nullopt;
+    const auto text = [](const char* word) { return std::string(word ? word : ""); };
+    decoderwire::OwnChain chain;
+    if (plan.chain == MediaPlan::Chain::Blocks) {
+        const MediaPlan::Blocks& blocks = plan.blocks;
+        chain.blocks = true;
+        chain.media = text(blocks.media);
+        chain.layout = text(blocks.layout);
+        chain.decoder = text(blocks.decoder);
+        chain.blockAlign = blocks.blockAlign;
+        chain.samplesPerBlock = blocks.samplesPerBlock;
+        chain.rate = blocks.rate;
+        chain.channels = blocks.channels;
+        chain.offset = blocks.offset;
+        chain.size = blocks.size;
+        return chain;
+    }
+    const MediaPlan::Samples& samples = plan.samples;
+    chain.format = text(samples.format);
+    chain.pcmFormat = samples.pcmFormat ? samples.pcmFormat : "s16le";
+    chain.rate = samples.rate;
+    chain.channels = samples.channels;
+    chain.offset = samples.offset;
+    chain.size = samples.size;
+    return chain;
+}
+
+bool PipelineBuilder::decodesApart(const MediaPlan&, bool video)
+{
+    return !video;
+}
+
+void PipelineBuilder::prepareDecoder()
+{
+    decoderPool().prepare();
+}
 
 PipelineBuilder::Built PipelineBuilder::build(const QString& path, const MediaPlan& plan,
                                               const MciOptions& options, bool video,
@@ -94,6 +152,10 @@ PipelineBuilder::Built PipelineBuilder::build(const QString& path, const MediaPl
     chooseAudioSink(built, options, deadline);
     if (!built.audioSink)
         return built;
+    if (decodesApart(plan, video)) {
+        built.pipeline = buildFromDecoder(path, plan, built, deadline);
+        return built;
+    }
     if (built.ownChain) {
         built.pipeline = buildOwnChain(plan, built.audioSink.get());
         return built;
@@ -158,6 +220,49 @@ GstRef<GstElement> PipelineBuilder::chooseVideoSink(Built& built, const MciOptio
     }
     built.videoHeldBack = true;
     return adoptFloating(gst_element_factory_make("fakesink", nullptr));
+}
+
+// The file's bytes go to a decoder from the pool as an open descriptor (the rewritten copy of a
+// song instead of the song); its samples come back to the sound output through an appsrc. The
+// decoder drops the pictures but counts them: a file that has them is built again as a movie.
+GstRef<GstElement> PipelineBuilder::buildFromDecoder(const QString& path, const MediaPlan& plan,
+                                                     Built& built, QDeadlineTimer deadline)
+{
+    const bool rewritten = plan.chain == MediaPlan::Chain::RewrittenMidi && plan.copy;
+    if (rewritten)
+        built.copy = plan.copy;
+    built.videoHeldBack = true;
+    FileDescriptor opened;
+    int file = -1;
+    if (rewritten) {
+        opened = FileDescriptor::openForReading(plan.copy->fileName());
+        file = opened.get();
+    } else if (plan.file && plan.file->isValid()) {
+        file = plan.file->get();
+    } else {
+        opened = FileDescriptor::openForReading(path);
+        file = opened.get();
+    }
+    GstRef<GstElement> source = make("appsrc");
+    GstRef<GstElement> convert = make("audioconvert");
+    GstRef<GstElement> resample = make("audioresample");
+    GstRef<GstElement> pipeline = linkChain(
+        {source.get(), convert.get(), resample.get(), built.audioSink.get()});
+    if (!pipeline || file < 0)
+        return {};
+    std::string why;
+    std::unique_ptr<DecoderProcess> decoder = decoderPool().take(steadyDeadline(deadline), &why);
+    const std::uint32_t flags = GstWorkarounds::needed(Workaround::FixedSoundfont)
+                                    ? std::uint32_t(decoderwire::SearchSoundfont)
+                                    : 0;
+    if (!decoder || !decoder->open(file, flags, {GstSetup::rankChanges(), ownChainOf(plan)})) {
+        qWarning("No decoder for the file: %s", why.empty() ? "it did not take it" : why.c_str());
+        return {};
+    }
+    built.streams = std::make_shared<DecoderStreams>();
+    DecoderFeed::attach(GST_APP_SRC(source.get()), std::move(decoder), DecoderFeed::kSpinBoundMs,
+                        DecoderFeed::kPrepareBoundMs, built.streams);
+    return pipeline;
 }
 
 GstRef<GstElement> PipelineBuilder::buildPlaybin(const QString& path, Built& built,

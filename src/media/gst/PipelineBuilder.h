@@ -1,10 +1,14 @@
-// Carries out a file's plan (MediaPlan): playbin for everything GStreamer recognises by
-// content (a rewritten MIDI song read from its copy), or a chain of our own from the open file
-// to the sound output, linked by one helper.
+// Carries out a file's plan (MediaPlan): a file that GStreamer recognises by content (a
+// rewritten MIDI song read from its copy) is parsed and decoded in a decoder process, whose
+// samples come back through an appsrc (DecoderFeed) to the sound output; a movie goes to
+// playbin in this process, with the pictures' sink (decodesApart makes the choice); and a
+// file the probe read itself plays through a chain of our own from the open file to the sound
+// output, linked by one helper.
 #pragma once
 
 #include "media/base/MciOptions.h"
 #include "media/bytes/MediaPlan.h"
+#include "media/decoder/DecoderWire.h"
 #include "media/gst/GstRef.h"
 
 #include <QDeadlineTimer>
@@ -12,8 +16,10 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 class QTemporaryFile;
+struct DecoderStreams;
 
 class PipelineBuilder {
 public:
@@ -34,7 +40,18 @@ public:
         // A rewritten copy of the file that the pipeline reads instead (MidiRetime); it goes
         // with the session.
         std::shared_ptr<QTemporaryFile> copy;
+        // The streams a decoder process found, as it tells them; none when the pipeline
+        // parses the file itself.
+        std::shared_ptr<DecoderStreams> streams;
     };
+
+    // Whether the file is parsed and decoded in a decoder process rather than in this one:
+    // every file that plays without pictures; a movie (one the probe takes for a movie, or one
+    // whose first preroll found pictures) stays with playbin here for now.
+    static bool decodesApart(const MediaPlan& plan, bool video);
+    // Starts the decoder that the next open takes, on the thread that lives as long as the
+    // decoders do (the UI thread), as every start must be.
+    static void prepareDecoder();
 
     // An empty pipeline when an element could not be made (a plugin package is missing).
     // Without `video` no video output is opened: playbin opens its video sink to ask what
@@ -52,6 +69,9 @@ private:
     static void chooseAudioSink(Built& built, const MciOptions& options, QDeadlineTimer deadline);
     static media::GstRef<GstElement> chooseVideoSink(Built& built, const MciOptions& options,
                                                      bool video);
+    static std::optional<decoderwire::OwnChain> ownChainOf(const MediaPlan& plan);
+    static media::GstRef<GstElement> buildFromDecoder(const QString& path, const MediaPlan& plan,
+                                                      Built& built, QDeadlineTimer deadline);
     static media::GstRef<GstElement> buildPlaybin(const QString& path, Built& built,
                                                   GstElement* videoSink);
     static media::GstRef<GstElement> makeTurn();
