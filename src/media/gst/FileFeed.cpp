@@ -1,7 +1,5 @@
 #include "media/gst/FileFeed.h"
 
-#include "media/decoder/BlockClock.h"
-
 #include <algorithm>
 #include <cerrno>
 
@@ -17,15 +15,9 @@ void FileFeed::attach(GstAppSrc* appsrc, std::shared_ptr<const FileDescriptor> f
                       const Layout& layout)
 {
     auto* source = new FileFeed(std::move(file), layout);
-    if (source->blockwise()) {
-        gst_app_src_set_stream_type(appsrc, GST_APP_STREAM_TYPE_SEEKABLE);
-        g_object_set(appsrc, "format", GST_FORMAT_TIME, nullptr);
-        gst_app_src_set_duration(appsrc, source->timeOf(source->blockCount()));
-    } else {
-        gst_app_src_set_stream_type(appsrc, GST_APP_STREAM_TYPE_RANDOM_ACCESS);
-        gst_app_src_set_size(appsrc, gint64(layout.dataSize));
-        g_object_set(appsrc, "format", GST_FORMAT_BYTES, nullptr);
-    }
+    gst_app_src_set_stream_type(appsrc, GST_APP_STREAM_TYPE_RANDOM_ACCESS);
+    gst_app_src_set_size(appsrc, gint64(layout.dataSize));
+    g_object_set(appsrc, "format", GST_FORMAT_BYTES, nullptr);
     GstAppSrcCallbacks callbacks{};
     callbacks.need_data = &FileFeed::needData;
     callbacks.seek_data = &FileFeed::seekData;
@@ -35,16 +27,6 @@ void FileFeed::attach(GstAppSrc* appsrc, std::shared_ptr<const FileDescriptor> f
 FileFeed::FileFeed(std::shared_ptr<const FileDescriptor> file, const Layout& layout)
     : m_file(std::move(file)), m_layout(layout)
 {
-}
-
-GstClockTime FileFeed::timeOf(std::uint64_t block) const
-{
-    return blockclock::timeOf(block, m_layout.samplesPerBlock, m_layout.rate);
-}
-
-std::uint64_t FileFeed::blockCount() const
-{
-    return m_layout.dataSize / std::uint64_t(m_layout.blockAlign);
 }
 
 GstMessage* FileFeed::readFailedMessage(GstObject* source, std::uint64_t offset, const char* reason)
@@ -117,51 +99,18 @@ void FileFeed::pushBytes(GstAppSrc* appsrc, guint length)
     gst_app_src_push_buffer(appsrc, buffer); // takes the buffer
 }
 
-void FileFeed::pushBlock(GstAppSrc* appsrc)
-{
-    const std::uint64_t block = m_next.load();
-    const auto bytes = gsize(m_layout.blockAlign);
-    GstBuffer* buffer = block < blockCount() ? read(appsrc, block * bytes, bytes) : nullptr;
-    if (buffer && gst_buffer_get_size(buffer) != bytes) { // cut short: no decodable sound
-        gst_buffer_unref(buffer);
-        buffer = nullptr;
-    }
-    if (!buffer) {
-        gst_app_src_end_of_stream(appsrc);
-        return;
-    }
-    GST_BUFFER_PTS(buffer) = timeOf(block);
-    GST_BUFFER_DURATION(buffer) = timeOf(block + 1) - timeOf(block);
-    GST_BUFFER_OFFSET(buffer) = block;
-    m_next = block + 1;
-    gst_app_src_push_buffer(appsrc, buffer); // takes the buffer
-}
-
 void FileFeed::needData(GstAppSrc* appsrc, guint length, gpointer self)
 {
-    auto* source = static_cast<FileFeed*>(self);
-    if (source->blockwise())
-        source->pushBlock(appsrc);
-    else
-        source->pushBytes(appsrc, length);
+    static_cast<FileFeed*>(self)->pushBytes(appsrc, length);
 }
 
-// Bytes: the offset within the data. Blocks: the block that holds the wanted time; the samples
-// before it in that block are cut off after decoding, by the segment that the seek set.
+// The offset within the data.
 gboolean FileFeed::seekData(GstAppSrc*, guint64 offset, gpointer self)
 {
     auto* source = static_cast<FileFeed*>(self);
-    const Layout& layout = source->m_layout;
-    if (!source->blockwise()) {
-        if (offset > layout.dataSize)
-            return FALSE;
-        source->m_next = offset;
-        return TRUE;
-    }
-    const std::uint64_t block = blockclock::blockAt(offset, layout.samplesPerBlock, layout.rate);
-    if (block > source->blockCount())
+    if (offset > source->m_layout.dataSize)
         return FALSE;
-    source->m_next = block;
+    source->m_next = offset;
     return TRUE;
 }
 

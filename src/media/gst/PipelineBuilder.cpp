@@ -39,7 +39,7 @@ void feedSource(GstElement*, GstElement* source, gpointer data)
     if (!GST_IS_APP_SRC(source))
         return;
     const auto* feed = static_cast<const WholeFile*>(data);
-    FileFeed::attach(GST_APP_SRC(source), feed->file, {0, feed->size, 0, 0, 0});
+    FileFeed::attach(GST_APP_SRC(source), feed->file, {0, feed->size});
 }
 
 // On the thread that plugs the decoder, before it starts: a synthesiser that would take its
@@ -154,10 +154,6 @@ PipelineBuilder::Built PipelineBuilder::build(const QString& path, const MediaPl
         return built;
     if (decodesApart(plan, video)) {
         built.pipeline = buildFromDecoder(path, plan, built, deadline);
-        return built;
-    }
-    if (built.ownChain) {
-        built.pipeline = buildOwnChain(plan, built.audioSink.get());
         return built;
     }
     GstRef<GstElement> videoSink = chooseVideoSink(built, options, video);
@@ -306,83 +302,6 @@ void PipelineBuilder::readThroughProbe(GstElement* playbin, const MediaPlan& pla
     g_object_set(playbin, "uri", "appsrc://", nullptr);
     g_signal_connect_data(playbin, "source-setup", G_CALLBACK(feedSource),
                           new WholeFile{plan.file, plan.fileSize}, dropFeed, GConnectFlags(0));
-}
-
-GstRef<GstElement> PipelineBuilder::buildOwnChain(const MediaPlan& plan, GstElement* audioSink)
-{
-    if (!plan.file || !plan.file->isValid())
-        return {};
-    return plan.chain == MediaPlan::Chain::Blocks ? buildBlocks(plan, audioSink)
-                                                  : buildSamples(plan, audioSink);
-}
-
-// Headerless samples from the open file: rawaudioparse gives them their format (the µ-law
-// and A-law decoders after it where the samples are coded).
-GstRef<GstElement> PipelineBuilder::buildSamples(const MediaPlan& plan, GstElement* audioSink)
-{
-    const MediaPlan::Samples& samples = plan.samples;
-    const bool pcm = g_str_equal(samples.format, "pcm");
-    GstRef<GstElement> source = make("appsrc");
-    GstRef<GstElement> parse = make("rawaudioparse");
-    GstRef<GstElement> decode = make(pcm                                    ? "identity"
-                                     : g_str_equal(samples.format, "mulaw") ? "mulawdec"
-                                                                            : "alawdec");
-    GstRef<GstElement> convert = make("audioconvert");
-    GstRef<GstElement> resample = make("audioresample");
-    if (!source || !parse)
-        return {};
-    g_object_set(parse.get(), "use-sink-caps", FALSE, "sample-rate", samples.rate, "num-channels",
-                 samples.channels, nullptr);
-    gst_util_set_object_arg(G_OBJECT(parse.get()), "format", samples.format);
-    if (pcm)
-        gst_util_set_object_arg(G_OBJECT(parse.get()), "pcm-format", samples.pcmFormat);
-    GstRef<GstElement> pipeline = linkChain(
-        {source.get(), parse.get(), decode.get(), convert.get(), resample.get(), audioSink});
-    if (pipeline)
-        FileFeed::attach(GST_APP_SRC(source.get()), plan.file,
-                         {samples.offset, samples.size, 0, 0, samples.rate});
-    return pipeline;
-}
-
-// Coded blocks from the open file, one a buffer, to the decoder.
-GstRef<GstElement> PipelineBuilder::buildBlocks(const MediaPlan& plan, GstElement* audioSink)
-{
-    const MediaPlan::Blocks& blocks = plan.blocks;
-    GstRef<GstElement> source = make("appsrc");
-    CapsRef caps(gst_caps_new_simple(blocks.media, "block_align", G_TYPE_INT, blocks.blockAlign,
-                                     "rate", G_TYPE_INT, blocks.rate, "channels", G_TYPE_INT,
-                                     blocks.channels, nullptr));
-    if (blocks.layout)
-        gst_caps_set_simple(caps.get(), "layout", G_TYPE_STRING, blocks.layout, nullptr);
-    GstRef<GstElement> decode = blocks.decoder ? make(blocks.decoder) : makeDecoder(caps.get());
-    GstRef<GstElement> convert = make("audioconvert");
-    GstRef<GstElement> resample = make("audioresample");
-    if (!source)
-        return {};
-    gst_app_src_set_caps(GST_APP_SRC(source.get()), caps.get());
-    GstRef<GstElement> pipeline = linkChain(
-        {source.get(), decode.get(), convert.get(), resample.get(), audioSink});
-    if (pipeline)
-        FileFeed::attach(
-            GST_APP_SRC(source.get()), plan.file,
-            {blocks.offset, blocks.size, blocks.blockAlign, blocks.samplesPerBlock, blocks.rate});
-    return pipeline;
-}
-
-// The decoder of highest rank that takes these caps.
-GstRef<GstElement> PipelineBuilder::makeDecoder(const GstCaps* caps)
-{
-    GList* decoders = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODER,
-                                                            GST_RANK_MARGINAL);
-    GList* taking = gst_element_factory_list_filter(decoders, caps, GST_PAD_SINK, FALSE);
-    taking = g_list_sort(taking, gst_plugin_feature_rank_compare_func);
-    GstRef<GstElement> decoder;
-    if (taking)
-        decoder = adoptFloating(
-            gst_element_factory_create(GST_ELEMENT_FACTORY(taking->data), nullptr));
-    gst_plugin_feature_list_free(taking);
-    gst_plugin_feature_list_free(decoders);
-    return decoder;
 }
 
 GstRef<GstElement> PipelineBuilder::linkChain(std::initializer_list<GstElement*> elements)

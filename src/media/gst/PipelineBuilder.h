@@ -1,9 +1,8 @@
-// Carries out a file's plan (MediaPlan): a file that GStreamer recognises by content (a
-// rewritten MIDI song read from its copy) is parsed and decoded in a decoder process, whose
-// samples come back through an appsrc (DecoderFeed) to the sound output; a movie goes to
-// playbin in this process, with the pictures' sink (decodesApart makes the choice); and a
-// file the probe read itself plays through a chain of our own from the open file to the sound
-// output, linked by one helper.
+// Carries out a file's plan (MediaPlan): a file that plays without pictures is parsed and
+// decoded in a decoder process (a rewritten MIDI song from its copy; the probe's own chain of
+// headerless samples or coded blocks built there too), whose samples come back through an
+// appsrc (DecoderFeed) to the sound output; a movie goes to playbin in this process, with the
+// pictures' sink. decodesApart makes the choice; one helper links the chains.
 #pragma once
 
 #include "media/base/MciOptions.h"
@@ -76,10 +75,6 @@ private:
                                                   GstElement* videoSink);
     static media::GstRef<GstElement> makeTurn();
     static void readThroughProbe(GstElement* playbin, const MediaPlan& plan);
-    static media::GstRef<GstElement> buildOwnChain(const MediaPlan& plan, GstElement* audioSink);
-    static media::GstRef<GstElement> buildSamples(const MediaPlan& plan, GstElement* audioSink);
-    static media::GstRef<GstElement> buildBlocks(const MediaPlan& plan, GstElement* audioSink);
-    static media::GstRef<GstElement> makeDecoder(const GstCaps* caps);
     // Puts the elements into a new pipeline and links them in their order: source, parser or
     // decoder, conversion, the sink. Empty when an element is missing or a link fails.
     static media::GstRef<GstElement> linkChain(std::initializer_list<GstElement*> elements);
