@@ -40,6 +40,19 @@ void preferMpg123()
         gst_object_unref(libav);
 }
 
+// The plug-ins that the player's sounds need, loaded while the decoder waits in the pool, before
+// any file is there: a process of its own would otherwise load them (and the libraries behind
+// them, the MIDI synthesiser's among them) during each open. One that is not installed is not.
+void loadCommonPlugins()
+{
+    for (const char* name : {"coreelements", "app", "playback", "typefindfunctions", "audioconvert",
+                             "wavparse", "audioparsers", "mpg123", "midi", "fluidsynthmidi",
+                             "rawparse", "alaw", "mulaw", "adpcmdec", "asf"}) {
+        if (GstPlugin* plugin = gst_plugin_load_by_name(name))
+            gst_object_unref(plugin);
+    }
+}
+
 std::uint32_t layerBits(const SandboxReport& report)
 {
     std::uint32_t bits = 0;
@@ -124,6 +137,7 @@ int main(int argc, char** argv)
     gst_init(nullptr, nullptr);
     gst_pb_utils_init();
     preferMpg123();
+    loadCommonPlugins();
 
     SandboxPolicy policy;
     policy.readOnlyPaths = decoderReadOnlyPaths();
