@@ -24,7 +24,7 @@ std::string runningFolder()
 std::string decoderProgramPath(const std::string& exeFolder)
 {
     const std::string folder = exeFolder.ends_with('/') ? exeFolder : exeFolder + '/';
-    const std::string beside = folder + kProgram;
+    std::string beside = folder + kProgram;
     if (access(beside.c_str(), X_OK) == 0)
         return beside;
     return folder + "../lib/gorble-player/" + kProgram;
