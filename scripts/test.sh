@@ -9,23 +9,32 @@
 # on CI's own release, the clang build on the newest release's clang).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Each phase says how long it took, for CI's log (docs/ci.md keeps the figures).
+SECONDS=0
+phase() { echo "--- $1: ${SECONDS} s"; SECONDS=0; }
 bash scripts/setup.sh run build test
+phase "setup check"
 
 bash scripts/build.sh build
+phase "plain build"
 # Tests run side by side, one per core; the few that need the machine to themselves say so
 # (RUN_SERIAL).
 jobs=$(nproc)
 (cd build && ctest --output-on-failure --timeout 600 -j"$jobs")
+phase "plain build's tests"
 # The formatting and clang-tidy's checks, from the plain build's compile commands.
 bash scripts/lint.sh build
+phase "formatting and clang-tidy"
 # The whole program and its tests once more with the release's clang, whose warnings (failing
 # the build, as GCC's do) are not all GCC's; built only, its tests are the plain build's.
 if [ "${GORBLE_TEST_CLANG:-1}" != 0 ]; then
   bash scripts/build.sh build-clang -DCMAKE_CXX_COMPILER=clang++
+  phase "clang build"
 fi
 
 if [ "${GORBLE_TEST_SANITIZER:-1}" != 0 ]; then
   bash scripts/build.sh build-asan -DGORBLE_SANITIZE=ON
+  phase "sanitizer build"
   # Leaks fail the run. What GLib, libdbus and Qt keep until exit on purpose is named, function
   # by function, in tests/lsan.supp; those rules need whole stacks, which only the slow
   # unwinder gives through libraries built without frame pointers. GLib before 2.76 hands
@@ -38,7 +47,9 @@ if [ "${GORBLE_TEST_SANITIZER:-1}" != 0 ]; then
   export G_SLICE=always-malloc
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd build-asan && ctest --output-on-failure --timeout 900 -j"$jobs" -LE 'e2e|install')
+  phase "sanitizer build's tests"
 fi
 
 # The readers of file bytes under libFuzzer (clang, ASan, UBSan), from the media made above.
 bash fuzz/run.sh runs 20000
+phase "fuzzers"

@@ -7,7 +7,9 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/audio/audio.h>
 #include <gst/pbutils/pbutils.h>
+#include <gst/video/video.h>
 
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@ namespace {
 // The raw layouts the player takes; audioconvert turns any other into one of them.
 constexpr guint kReadBytes = 64 * 1024; // when the puller names no size
 constexpr gsize kPageBytes = 4096;
+constexpr int kVideoThreads = 4;
 
 constexpr const char* kRawAudio =
     "audio/x-raw, format=(string){ S16LE, S32LE, F32LE, F64LE, S24LE, U8 }, "
@@ -102,12 +105,20 @@ DecodeSession::DecodeSession(int channel, int fileFd, std::uint32_t flags,
 
 DecodeSession::~DecodeSession()
 {
+    {
+        const std::lock_guard lock(m_ringLock);
+        m_stopping = true;
+    }
+    m_ringChanged.notify_all();
     if (m_pipeline) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
         gst_object_unref(m_pipeline);
     }
     if (m_sentCaps)
         gst_caps_unref(m_sentCaps);
+    if (m_pictureCaps)
+        gst_caps_unref(m_pictureCaps);
+    unmapRing();
     if (m_loop)
         g_main_loop_unref(m_loop);
 }
@@ -360,13 +371,19 @@ void DecodeSession::onElementAdded(GstBin*, GstBin*, GstElement* element, gpoint
 {
     auto* session = static_cast<DecodeSession*>(self);
     GstElementFactory* factory = gst_element_get_factory(element);
-    if ((session->m_flags & SearchSoundfont) && factory &&
-        g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "fluiddec"))
+    const gchar* name = factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : "";
+    if ((session->m_flags & SearchSoundfont) && g_str_equal(name, "fluiddec"))
         g_object_set(element, "soundfont", nullptr, nullptr);
+    // As the player's own pipelines have them: libav's video decoders take a thread (and the
+    // frames of a picture in flight) for each core otherwise.
+    if (g_str_has_prefix(name, "avdec_") &&
+        g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        g_object_set(element, "max-threads", std::min(int(g_get_num_processors()), kVideoThreads),
+                     nullptr);
 }
 
-// On a streaming thread: the first sound stream goes to the player, every other stream (and,
-// for now, the pictures) into a sink that drops it.
+// On a streaming thread: the first sound stream goes to the player, and the first stream of
+// pictures where the player asked for them; every other stream into a sink that drops it.
 void DecodeSession::onPadAdded(GstElement*, GstPad* pad, gpointer self)
 {
     auto* session = static_cast<DecodeSession*>(self);
@@ -388,13 +405,236 @@ void DecodeSession::onPadAdded(GstElement*, GstPad* pad, gpointer self)
         session->linkAudio(pad);
         return;
     }
+    if (video && (session->m_flags & Pictures) && !session->m_picturesLinked) {
+        session->m_picturesLinked = true;
+        session->linkPictures(pad);
+        return;
+    }
+    session->drop(pad);
+}
+
+void DecodeSession::drop(GstPad* pad)
+{
     GstElement* drop = make("fakesink");
     g_object_set(drop, "sync", FALSE, "async", FALSE, nullptr);
-    gst_bin_add(GST_BIN(session->m_pipeline), drop);
+    gst_bin_add(GST_BIN(m_pipeline), drop);
     gst_element_sync_state_with_parent(drop);
     GstPad* into = gst_element_get_static_pad(drop, "sink");
     gst_pad_link(pad, into);
     gst_object_unref(into);
+}
+
+// The pictures turned as the file says (its orientation tag travels ahead of the first
+// picture), so that the player gets them upright at the size they are shown, in the one layout
+// that crosses: 8-bit I420, whatever the decoder gave (10-bit pictures too).
+void DecodeSession::linkPictures(GstPad* pad)
+{
+    GstElement* convert = make("videoconvert");
+    GstElement* planar = make("capsfilter");
+    GstElement* turn = make("videoflip");
+    GstElement* sink = make("appsink");
+    if (!convert || !planar || !turn || !sink) {
+        for (GstElement* element : {convert, planar, turn, sink}) {
+            if (element)
+                gst_object_unref(element);
+        }
+        drop(pad);
+        return;
+    }
+    GstCaps* i420 = gst_caps_from_string("video/x-raw, format=(string)I420");
+    g_object_set(planar, "caps", i420, nullptr);
+    gst_util_set_object_arg(G_OBJECT(turn), "video-direction", "auto");
+    g_object_set(sink, "sync", FALSE, "caps", i420, "max-buffers", 2, "emit-signals", TRUE,
+                 "enable-last-sample", FALSE, nullptr);
+    gst_caps_unref(i420);
+    g_signal_connect(sink, "new-sample", G_CALLBACK(onPicture), this);
+    g_signal_connect(sink, "eos", G_CALLBACK(onPicturesEnd), this);
+    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(
+        sinkPad,
+        GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_FLUSH | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+        onPictureFlush, this, nullptr);
+    gst_object_unref(sinkPad);
+    gst_bin_add_many(GST_BIN(m_pipeline), convert, planar, turn, sink, nullptr);
+    gst_element_link_many(convert, planar, turn, sink, nullptr);
+    for (GstElement* element : {sink, turn, planar, convert})
+        gst_element_sync_state_with_parent(element);
+    GstPad* into = gst_element_get_static_pad(convert, "sink");
+    gst_pad_link(pad, into);
+    gst_object_unref(into);
+}
+
+// A flush wakes a picture that waits for a slot (the seek that flushes waits for it), and what
+// comes after it belongs to the seek. A file without sound has its tags here.
+GstPadProbeReturn DecodeSession::onPictureFlush(GstPad*, GstPadProbeInfo* info, gpointer self)
+{
+    auto* session = static_cast<DecodeSession*>(self);
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_START ||
+        GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) {
+        {
+            const std::lock_guard lock(session->m_ringLock);
+            session->m_picturesFlushing = GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_START;
+        }
+        session->m_ringChanged.notify_all();
+    }
+    if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP)
+        session->m_epoch = session->m_pendingEpoch.load();
+    if (GST_EVENT_TYPE(event) == GST_EVENT_TAG && !session->m_audioLinked) {
+        GstTagList* tags = nullptr;
+        gst_event_parse_tag(event, &tags);
+        session->sendTags(tags);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+GstFlowReturn DecodeSession::onPicture(GstElement* sink, gpointer self)
+{
+    GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
+    if (!sample)
+        return GST_FLOW_EOS;
+    auto* session = static_cast<DecodeSession*>(self);
+    session->sendPicture(sample);
+    gst_sample_unref(sample);
+    const std::lock_guard lock(session->m_ringLock);
+    return session->m_stopping ? GST_FLOW_FLUSHING : GST_FLOW_OK;
+}
+
+void DecodeSession::onPicturesEnd(GstElement*, gpointer self)
+{
+    auto* session = static_cast<DecodeSession*>(self);
+    session->send({Kind::Eos, std::uint32_t(Stream::Pictures), session->m_epoch.load(), 0, 0, {}});
+}
+
+bool DecodeSession::sendPicture(GstSample* sample)
+{
+    tellStreams();
+    GstCaps* caps = gst_sample_get_caps(sample);
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (!caps || !buffer)
+        return false;
+    GstVideoInfo info;
+    if (!gst_video_info_from_caps(&info, caps) ||
+        GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_I420 ||
+        GST_VIDEO_INFO_WIDTH(&info) > kMaxPictureSide ||
+        GST_VIDEO_INFO_HEIGHT(&info) > kMaxPictureSide)
+        return false;
+    // The layout that crosses: the default one for the picture's size, as the player makes it.
+    GstVideoInfo layout;
+    gst_video_info_set_format(&layout, GST_VIDEO_FORMAT_I420, guint(GST_VIDEO_INFO_WIDTH(&info)),
+                              guint(GST_VIDEO_INFO_HEIGHT(&info)));
+    if (!m_pictureCaps || !gst_caps_is_equal(caps, m_pictureCaps)) {
+        gst_caps_replace(&m_pictureCaps, caps);
+        m_pictureBytes = GST_VIDEO_INFO_SIZE(&layout);
+        const PictureShape shape{
+            GST_VIDEO_INFO_WIDTH(&info),
+            GST_VIDEO_INFO_HEIGHT(&info),
+            std::clamp(GST_VIDEO_INFO_PAR_N(&info), 1, kMaxRatioTerm),
+            std::clamp(GST_VIDEO_INFO_PAR_D(&info), 1, kMaxRatioTerm),
+            std::clamp(GST_VIDEO_INFO_FPS_N(&info), 0, kMaxRatioTerm),
+            std::clamp(GST_VIDEO_INFO_FPS_D(&info), 1, kMaxRatioTerm),
+        };
+        {
+            const std::lock_guard lock(m_ringLock);
+            ++m_ringsAsked;
+        }
+        send({Kind::PictureCaps, std::uint32_t(PictureFormat::I420), m_epoch.load(), 0, 0,
+              payloadOf(shape)});
+    }
+    std::uint32_t ring = 0;
+    const int slot = takeSlot(ring);
+    if (slot < 0)
+        return false;
+    std::uint8_t* into = m_ring + std::size_t(slot) * m_slotBytes;
+    GstBuffer* target = gst_buffer_new_wrapped_full(GstMemoryFlags(0), into, m_pictureBytes, 0,
+                                                    m_pictureBytes, nullptr, nullptr);
+    GstVideoFrame from;
+    GstVideoFrame to;
+    bool copied = false;
+    if (gst_video_frame_map(&from, &info, buffer, GST_MAP_READ)) {
+        if (gst_video_frame_map(&to, &layout, target, GST_MAP_WRITE)) {
+            copied = gst_video_frame_copy(&to, &from);
+            gst_video_frame_unmap(&to);
+        }
+        gst_video_frame_unmap(&from);
+    }
+    gst_buffer_unref(target);
+    if (!copied) {
+        const std::lock_guard lock(m_ringLock);
+        m_slotFree[std::size_t(slot)] = true;
+        return false;
+    }
+    const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    const GstClockTime duration = GST_BUFFER_DURATION(buffer);
+    send({Kind::Frame, std::uint32_t(slot), m_epoch.load(),
+          GST_CLOCK_TIME_IS_VALID(pts) ? std::int64_t(pts) : -1,
+          GST_CLOCK_TIME_IS_VALID(duration) ? std::int64_t(duration) : -1,
+          payloadOf(FrameSlot{std::uint32_t(m_pictureBytes), ring})});
+    return true;
+}
+
+int DecodeSession::takeSlot(std::uint32_t& ring)
+{
+    std::unique_lock lock(m_ringLock);
+    const auto freeSlot = [this] { return std::find(m_slotFree.begin(), m_slotFree.end(), true); };
+    m_ringChanged.wait(lock, [&] {
+        return m_stopping || m_picturesFlushing ||
+               (m_ringsTaken == m_ringsAsked && (!m_haveRing || freeSlot() != m_slotFree.end()));
+    });
+    // A ring that did not map, or too small for the pictures, takes none.
+    if (m_stopping || m_picturesFlushing || !m_haveRing || m_slotBytes < m_pictureBytes)
+        return -1;
+    const auto slot = freeSlot();
+    *slot = false;
+    ring = m_ringNumber;
+    return int(slot - m_slotFree.begin());
+}
+
+// The player's ring for the caps told last: mapped whole, its slots all the decoder's.
+void DecodeSession::receiveRing(int fd, const Message& ring)
+{
+    const std::size_t slotBytes = std::size_t(ring.a);
+    const std::size_t bytes = slotBytes * ring.code;
+    struct stat about = {};
+    void* mapped = MAP_FAILED;
+    if (fstat(fd, &about) == 0 && std::uint64_t(about.st_size) >= bytes)
+        mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    {
+        const std::lock_guard lock(m_ringLock);
+        unmapRing();
+        if (mapped != MAP_FAILED) {
+            m_ring = static_cast<std::uint8_t*>(mapped);
+            m_ringBytes = bytes;
+            m_slotBytes = slotBytes;
+            m_slotFree.assign(ring.code, true);
+        }
+        m_haveRing = mapped != MAP_FAILED;
+        m_ringNumber = std::uint32_t(ring.b);
+        ++m_ringsTaken;
+    }
+    m_ringChanged.notify_all();
+}
+
+void DecodeSession::freeSlot(const Message& free)
+{
+    {
+        const std::lock_guard lock(m_ringLock);
+        if (std::uint32_t(free.b) != m_ringNumber || free.code >= m_slotFree.size())
+            return;
+        m_slotFree[free.code] = true;
+    }
+    m_ringChanged.notify_all();
+}
+
+void DecodeSession::unmapRing()
+{
+    if (m_ring)
+        munmap(m_ring, m_ringBytes);
+    m_ring = nullptr;
+    m_ringBytes = 0;
+    m_slotBytes = 0;
+    m_slotFree.clear();
 }
 
 void DecodeSession::linkAudio(GstPad* pad)
@@ -450,7 +690,7 @@ GstFlowReturn DecodeSession::onSample(GstElement* sink, gpointer self)
 void DecodeSession::onEos(GstElement*, gpointer self)
 {
     auto* session = static_cast<DecodeSession*>(self);
-    session->send({Kind::Eos, 0, session->m_epoch.load(), 0, 0, {}});
+    session->send({Kind::Eos, std::uint32_t(Stream::Sound), session->m_epoch.load(), 0, 0, {}});
 }
 
 void DecodeSession::sendSample(GstSample* sample)
@@ -664,15 +904,42 @@ gboolean DecodeSession::onCommand(gint fd, GIOCondition condition, gpointer self
 {
     auto* session = static_cast<DecodeSession*>(self);
     std::array<std::uint8_t, kHeaderBytes + 1> datagram{};
-    const ssize_t got = (condition & G_IO_IN) ? recv(fd, datagram.data(), datagram.size(), 0) : 0;
+    iovec part{datagram.data(), datagram.size()};
+    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
+    msghdr header{};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    header.msg_control = control.data();
+    header.msg_controllen = control.size();
+    const ssize_t got = (condition & G_IO_IN) ? recvmsg(fd, &header, MSG_CMSG_CLOEXEC) : 0;
     if (got < 0 && (errno == EINTR || errno == EAGAIN))
         return TRUE;
+    int passed = -1;
+    if (got > 0) {
+        for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS &&
+                c->cmsg_len == CMSG_LEN(sizeof(int)))
+                std::memcpy(&passed, CMSG_DATA(c), sizeof(int));
+        }
+    }
     const std::optional<Message> command = got > 0 ? decode({datagram.data(), std::size_t(got)})
                                                    : std::nullopt;
-    if (!command || command->kind != Kind::Seek) {
+    const bool ring = command && command->kind == Kind::Ring && passed >= 0 &&
+                      !(header.msg_flags & MSG_CTRUNC);
+    if (!ring && passed >= 0)
+        close(passed);
+    if (!command || (command->kind != Kind::Seek && command->kind != Kind::Free && !ring)) {
         // The player closed its end, or sent what it never sends: nothing more to do.
         g_main_loop_quit(session->m_loop);
         return FALSE;
+    }
+    if (ring) {
+        session->receiveRing(passed, *command);
+        return TRUE;
+    }
+    if (command->kind == Kind::Free) {
+        session->freeSlot(*command);
+        return TRUE;
     }
     session->m_pendingEpoch = command->epoch;
     session->m_seekTo = command->a;

@@ -10,9 +10,11 @@
 #include <gst/gst.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class DecodeSession {
 public:
@@ -32,7 +34,10 @@ private:
     static void onPadAdded(GstElement* decodebin, GstPad* pad, gpointer self);
     static void onElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer self);
     static GstFlowReturn onSample(GstElement* sink, gpointer self);
+    static GstFlowReturn onPicture(GstElement* sink, gpointer self);
     static void onEos(GstElement* sink, gpointer self);
+    static void onPicturesEnd(GstElement* sink, gpointer self);
+    static GstPadProbeReturn onPictureFlush(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstPadProbeReturn onStreamEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static gboolean onBus(GstBus* bus, GstMessage* message, gpointer self);
     static gboolean onCommand(gint fd, GIOCondition condition, gpointer self);
@@ -42,6 +47,16 @@ private:
     void pushBlock(GstAppSrc* source);
     std::uint64_t blockCount() const;
     void linkAudio(GstPad* pad);
+    void linkPictures(GstPad* pad);
+    void drop(GstPad* pad);
+    // false when the picture was not sent: a flush or the end came while it waited.
+    bool sendPicture(GstSample* sample);
+    // Waits (on the player's Ring and Free, never a timer) for the ring of the caps last told
+    // and a free slot in it; -1 when a flush or the end came first.
+    int takeSlot(std::uint32_t& ring);
+    void receiveRing(int fd, const decoderwire::Message& ring);
+    void freeSlot(const decoderwire::Message& free);
+    void unmapRing();
     void sendSample(GstSample* sample);
     void sendError(GstMessage* message);
     void sendMissing(GstMessage* message);
@@ -68,6 +83,7 @@ private:
     bool m_toldStreams = false;
     std::atomic<std::int64_t> m_sentLength{-1}; // the length last told, -1 when not known
     bool m_audioLinked = false;
+    bool m_picturesLinked = false;
     bool m_prerolled = false;
     gint64 m_seekTo = -1;
     bool m_missingPlugin = false;
@@ -84,4 +100,22 @@ private:
     GstCaps* m_sentCaps = nullptr;
     int m_frameBytes = 0;
     int m_rate = 0;
+
+    // The pictures' ring, as the player made it: under m_ringLock, woken by each Ring and Free,
+    // a flush and the end.
+    std::mutex m_ringLock;
+    std::condition_variable m_ringChanged;
+    std::uint8_t* m_ring = nullptr;
+    std::size_t m_ringBytes = 0;
+    std::size_t m_slotBytes = 0;
+    std::uint32_t m_ringNumber = 0;
+    bool m_haveRing = false;
+    std::uint32_t m_ringsAsked = 0; // PictureCaps told; each is answered by a ring
+    std::uint32_t m_ringsTaken = 0;
+    std::vector<bool> m_slotFree;
+    bool m_picturesFlushing = false;
+    bool m_stopping = false;
+    // From the pictures' streaming thread alone.
+    GstCaps* m_pictureCaps = nullptr;
+    std::size_t m_pictureBytes = 0;
 };

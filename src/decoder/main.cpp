@@ -132,6 +132,10 @@ int main(int argc, char** argv)
         return 2;
     signal(SIGPIPE, SIG_IGN);
 
+    // ORC compiles its kernels (videoconvert's, for a 10-bit movie) into memory it maps twice
+    // through a file it makes in HOME or /tmp, which the sandbox forbids (and kills for): here
+    // it runs the plain C each kernel comes with instead, and nothing is both written and run.
+    setenv("ORC_CODE", "backup", 1);
     // GStreamer reads (and where it is out of date, rebuilds) its registry before the sandbox:
     // a rebuild starts a scanner process, which the sandbox would not allow.
     gst_init(nullptr, nullptr);

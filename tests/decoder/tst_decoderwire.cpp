@@ -17,6 +17,24 @@ std::vector<std::uint8_t> datagramOf(Kind kind, std::uint32_t code, std::int64_t
     return encode({kind, code, 7, a, b, std::vector<std::uint8_t>(payloadBytes, 'x')});
 }
 
+std::vector<std::uint8_t> shapeDatagram(std::uint32_t format, PictureShape shape)
+{
+    return encode({Kind::PictureCaps, format, 7, 0, 0, payloadOf(shape)});
+}
+
+std::vector<std::uint8_t> frameDatagram(std::uint32_t slot, std::uint32_t bytes)
+{
+    return encode({Kind::Frame, slot, 7, 0, 40000000, payloadOf(FrameSlot{bytes, 3})});
+}
+
+constexpr PictureShape kPhone{1280, 720, 1, 1, 30000, 1001};
+
+PictureShape with(PictureShape shape, std::int32_t PictureShape::*field, std::int32_t value)
+{
+    shape.*field = value;
+    return shape;
+}
+
 } // namespace
 
 class TestDecoderWire : public QObject {
@@ -118,13 +136,78 @@ private Q_SLOTS:
         QTest::newRow("missing flag not 0 or 1") << datagramOf(Kind::Error, 4, 1, 2, 0);
         QTest::newRow("error text too long") << datagramOf(Kind::Error, 4, 1, 0, kMaxTextBytes + 1);
         QTest::newRow("ready with unknown layers") << datagramOf(Kind::Ready, 1u << 5, 0, 0, 0);
-        QTest::newRow("open with unknown flags") << datagramOf(Kind::Open, 2, 0, 0, 0);
+        QTest::newRow("open with unknown flags") << datagramOf(Kind::Open, 4, 0, 0, 0);
         QTest::newRow("seek before the start") << datagramOf(Kind::Seek, 0, -1, 0, 0);
     }
     void refused()
     {
         QFETCH(std::vector<std::uint8_t>, datagram);
         QVERIFY(!decode(datagram));
+    }
+
+    // The pictures' words: their caps within the bounds a slot is made for, frames and slots
+    // within the ring; anything past them is refused before the player sizes or maps a thing.
+    void pictures_data()
+    {
+        QTest::addColumn<std::vector<std::uint8_t>>("datagram");
+        QTest::addColumn<bool>("taken");
+        using S = PictureShape;
+        const auto i420 = std::uint32_t(PictureFormat::I420);
+        QTest::newRow("720p") << shapeDatagram(i420, kPhone) << true;
+        QTest::newRow("largest") << shapeDatagram(i420,
+                                                  {kMaxPictureSide, kMaxPictureSide, 1, 1, 0, 1})
+                                 << true;
+        QTest::newRow("unknown format") << shapeDatagram(2, kPhone) << false;
+        QTest::newRow("no width") << shapeDatagram(i420, with(kPhone, &S::width, 0)) << false;
+        QTest::newRow("too wide") << shapeDatagram(i420,
+                                                   with(kPhone, &S::width, kMaxPictureSide + 1))
+                                  << false;
+        QTest::newRow("negative height")
+            << shapeDatagram(i420, with(kPhone, &S::height, -720)) << false;
+        QTest::newRow("pixels of no width")
+            << shapeDatagram(i420, with(kPhone, &S::aspectNumerator, 0)) << false;
+        QTest::newRow("rate over nothing")
+            << shapeDatagram(i420, with(kPhone, &S::rateDenominator, 0)) << false;
+        QTest::newRow("rate huge")
+            << shapeDatagram(i420, with(kPhone, &S::rateNumerator, kMaxRatioTerm + 1)) << false;
+        std::vector<std::uint8_t> cut = shapeDatagram(i420, kPhone);
+        cut.pop_back();
+        QTest::newRow("caps cut short") << cut << false;
+        QTest::newRow("frame") << frameDatagram(0, 1382400) << true;
+        QTest::newRow("frame in the last slot there may be")
+            << frameDatagram(std::uint32_t(kMaxSlots - 1), 1) << true;
+        QTest::newRow("frame in a slot past any ring")
+            << frameDatagram(std::uint32_t(kMaxSlots), 1) << false;
+        QTest::newRow("frame of nothing") << frameDatagram(0, 0) << false;
+        QTest::newRow("frame past the largest")
+            << frameDatagram(0, std::uint32_t(kMaxFrameBytes + 1)) << false;
+        QTest::newRow("ring") << encode({Kind::Ring, 8, 0, 1382400, 1, {}}) << true;
+        QTest::newRow("ring of no slots") << encode({Kind::Ring, 0, 0, 1382400, 1, {}}) << false;
+        QTest::newRow("ring of too many slots")
+            << encode({Kind::Ring, std::uint32_t(kMaxSlots + 1), 0, 1382400, 1, {}}) << false;
+        QTest::newRow("ring of empty slots") << encode({Kind::Ring, 8, 0, 0, 1, {}}) << false;
+        QTest::newRow("free") << encode({Kind::Free, 3, 0, 0, 1, {}}) << true;
+        QTest::newRow("free past any ring")
+            << encode({Kind::Free, std::uint32_t(kMaxSlots), 0, 0, 1, {}}) << false;
+        QTest::newRow("end of pictures")
+            << encode({Kind::Eos, std::uint32_t(Stream::Pictures), 0, 0, 0, {}}) << true;
+        QTest::newRow("end of a third kind") << encode({Kind::Eos, 2, 0, 0, 0, {}}) << false;
+        QTest::newRow("open for pictures")
+            << encode({Kind::Open, SearchSoundfont | Pictures, 0, 0, 0, {}}) << true;
+    }
+    void pictures()
+    {
+        QFETCH(std::vector<std::uint8_t>, datagram);
+        QFETCH(bool, taken);
+        const std::optional<Message> message = decode(datagram);
+        QCOMPARE(bool(message), taken);
+        if (message && message->kind == Kind::PictureCaps) {
+            const PictureShape shape = message->shape();
+            PictureShape sent{};
+            std::memcpy(&sent, datagram.data() + kHeaderBytes, sizeof sent);
+            QCOMPARE(shape.width, sent.width);
+            QCOMPARE(shape.rateDenominator, sent.rateDenominator);
+        }
     }
 
     // A missing plug-in's media type is checked character by character: nothing but a plain

@@ -134,10 +134,15 @@ std::unique_ptr<DecoderProcess> DecoderProcess::start(const std::string& helperP
 
 bool DecoderProcess::open(int fileFd, std::uint32_t flags, const decoderwire::OpenOptions& options)
 {
+    return send({decoderwire::Kind::Open, flags, 0, 0, 0, decoderwire::encodeOpenOptions(options)},
+                fileFd);
+}
+
+bool DecoderProcess::send(const decoderwire::Message& message, int fd)
+{
     if (m_channel < 0)
         return false;
-    const std::vector<std::uint8_t> datagram = decoderwire::encode(
-        {decoderwire::Kind::Open, flags, 0, 0, 0, decoderwire::encodeOpenOptions(options)});
+    const std::vector<std::uint8_t> datagram = decoderwire::encode(message);
     iovec part{const_cast<std::uint8_t*>(datagram.data()), datagram.size()};
     alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
     msghdr header{};
@@ -149,7 +154,7 @@ bool DecoderProcess::open(int fileFd, std::uint32_t flags, const decoderwire::Op
     passed->cmsg_level = SOL_SOCKET;
     passed->cmsg_type = SCM_RIGHTS;
     passed->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(passed), &fileFd, sizeof(int));
+    std::memcpy(CMSG_DATA(passed), &fd, sizeof(int));
     return sendmsg(m_channel, &header, MSG_NOSIGNAL | MSG_DONTWAIT) == ssize_t(datagram.size());
 }
 

@@ -40,6 +40,8 @@ public:
     // with what else it should know (OpenOptions).
     bool open(int fileFd, std::uint32_t flags, const decoderwire::OpenOptions& options = {});
     bool send(const decoderwire::Message& message);
+    // A message with a descriptor that travels with it (SCM_RIGHTS; the caller keeps its own).
+    bool send(const decoderwire::Message& message, int fd);
     // The next message, waiting at most until the deadline. After TimedOut, Gone or Refused
     // the decoder is of no more use: kill() it.
     Next next(decoderwire::Message& into, Deadline deadline);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
@@ -42,6 +44,28 @@ bool inRange(std::int64_t value, std::int64_t low, std::int64_t high)
     return value >= low && value <= high;
 }
 
+bool wellShaped(std::span<const std::uint8_t> payload)
+{
+    if (payload.size() != sizeof(PictureShape))
+        return false;
+    PictureShape shape{};
+    std::memcpy(&shape, payload.data(), sizeof shape);
+    return inRange(shape.width, 1, kMaxPictureSide) && inRange(shape.height, 1, kMaxPictureSide) &&
+           inRange(shape.aspectNumerator, 1, kMaxRatioTerm) &&
+           inRange(shape.aspectDenominator, 1, kMaxRatioTerm) &&
+           inRange(shape.rateNumerator, 0, kMaxRatioTerm) &&
+           inRange(shape.rateDenominator, 1, kMaxRatioTerm);
+}
+
+bool wellSlotted(std::span<const std::uint8_t> payload)
+{
+    if (payload.size() != sizeof(FrameSlot))
+        return false;
+    FrameSlot slot{};
+    std::memcpy(&slot, payload.data(), sizeof slot);
+    return inRange(slot.bytes, 1, kMaxFrameBytes);
+}
+
 bool knownSampleFormat(std::uint32_t code)
 {
     return inRange(code, std::uint32_t(SampleFormat::U8), std::uint32_t(SampleFormat::F64LE));
@@ -77,16 +101,24 @@ bool wellFormed(const Header& h, std::span<const std::uint8_t> payload)
     case Kind::ReadFailed: return h.a >= 0 && payloadBytes <= kMaxTextBytes;
     case Kind::Audio:
         return payloadBytes > 0 && payloadBytes <= kMaxAudioBytes && h.a >= -1 && h.b >= -1;
-    case Kind::Eos: return noPayload;
+    case Kind::Eos: return noPayload && h.code <= std::uint32_t(Stream::Pictures);
     case Kind::Bitrate: return noPayload && inRange(h.a, 1, 0xffffffffLL);
+    case Kind::PictureCaps:
+        return h.code == std::uint32_t(PictureFormat::I420) && h.a == 0 && h.b == 0 &&
+               wellShaped(payload);
+    case Kind::Frame: return h.code < kMaxSlots && h.a >= -1 && h.b >= -1 && wellSlotted(payload);
     case Kind::Error:
         return inRange(h.code, std::uint32_t(ErrorDomain::Core),
                        std::uint32_t(ErrorDomain::Other)) &&
                inRange(h.b, 0, 1) && inRange(h.a, -1, 1 << 16) && payloadBytes <= kMaxTextBytes;
     case Kind::Open:
-        return (h.code & ~std::uint32_t(SearchSoundfont)) == 0 &&
+        return (h.code & ~std::uint32_t(SearchSoundfont | Pictures)) == 0 &&
                decodeOpenOptions(payload).has_value();
     case Kind::Seek: return noPayload && h.a >= 0;
+    case Kind::Ring:
+        return noPayload && inRange(h.code, 1, kMaxSlots) && inRange(h.a, 1, kMaxFrameBytes) &&
+               inRange(h.b, 0, UINT32_MAX);
+    case Kind::Free: return noPayload && h.code < kMaxSlots && inRange(h.b, 0, UINT32_MAX);
     }
     return false;
 }
@@ -246,6 +278,34 @@ int sampleBytes(SampleFormat format)
     case SampleFormat::F64LE: return 8;
     }
     return 0;
+}
+
+PictureShape Message::shape() const
+{
+    PictureShape shape{};
+    std::memcpy(&shape, payload.data(), std::min(payload.size(), sizeof shape));
+    return shape;
+}
+
+FrameSlot Message::slot() const
+{
+    FrameSlot slot{};
+    std::memcpy(&slot, payload.data(), std::min(payload.size(), sizeof slot));
+    return slot;
+}
+
+std::vector<std::uint8_t> payloadOf(const PictureShape& shape)
+{
+    std::vector<std::uint8_t> bytes(sizeof shape);
+    std::memcpy(bytes.data(), &shape, sizeof shape);
+    return bytes;
+}
+
+std::vector<std::uint8_t> payloadOf(const FrameSlot& slot)
+{
+    std::vector<std::uint8_t> bytes(sizeof slot);
+    std::memcpy(bytes.data(), &slot, sizeof slot);
+    return bytes;
 }
 
 std::vector<std::uint8_t> encode(const Message& message)

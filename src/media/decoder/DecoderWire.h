@@ -25,21 +25,49 @@ enum class Kind : std::uint32_t {
     Duration = 4,  // a: nanoseconds, -1 when not known
     Tag = 5,       // code: TagKind, payload: UTF-8 text
     Audio = 6, // epoch, a: timestamp in ns (-1 none), b: duration in ns (-1 none), payload: samples
-    Eos = 7,   // epoch
+    Eos = 7,   // epoch, code: the stream that ended (Stream)
     Cover = 9, // a: the picture's whole size, b: where this part starts, payload: the part;
                // the parts come in order
-    ReadFailed = 10, // a: where in the file the read failed, payload: why (UTF-8); the samples
-                     // read before it still come, then the end: it is no end of the file
-    Missing = 11,    // a plug-in that would have been needed: payload: its media type, a newline,
-                     // and what the decoder calls it (UTF-8)
-    Bitrate = 12,    // a: the stream's bits per second, as its tags say (the player estimates a
-                     // length from it until it knows one)
-    Error = 8,       // code: ErrorDomain, a: the error's code, b: 1 when a plug-in was missing,
-                     // payload: what was missing (UTF-8), may be empty
+    ReadFailed = 10,  // a: where in the file the read failed, payload: why (UTF-8); the samples
+                      // read before it still come, then the end: it is no end of the file
+    Missing = 11,     // a plug-in that would have been needed: payload: its media type, a newline,
+                      // and what the decoder calls it (UTF-8)
+    Error = 8,        // code: ErrorDomain, a: the error's code, b: 1 when a plug-in was missing,
+                      // payload: what was missing (UTF-8), may be empty
+    PictureCaps = 12, // code: PictureFormat, epoch, payload: a PictureShape; answered by a Ring
+    Frame = 13, // code: the slot, epoch, a: timestamp in ns (-1 none), b: duration in ns (-1 none),
+                // payload: a FrameSlot; the picture is in the slot, in the default layout of
+                // the last PictureCaps, and the slot is the player's until it sends Free
+    Bitrate = 14, // a: the stream's bits per second, as its tags say (the player estimates a
+                  // length from it until it knows one)
     // player -> decoder
     Open = 64, // the file travels with it as a descriptor (SCM_RIGHTS); code: OpenFlags,
                // payload: OpenOptions (encodeOpenOptions), may be empty
     Seek = 65, // epoch: the new one, a: nanoseconds
+    Ring = 66, // a memfd of code slots of a bytes each travels with it (SCM_RIGHTS); b: its
+               // number, which each Frame and Free names; every slot is the decoder's
+    Free = 67, // code: a slot the player has let go of, b: the ring it is in
+};
+
+enum class Stream : std::uint32_t { Sound = 0, Pictures = 1 };
+
+// The one layout pictures cross in: 8-bit 4:2:0 planes, as GStreamer lays I420 out by default.
+enum class PictureFormat : std::uint32_t { I420 = 1 };
+
+// A PictureCaps' payload: the picture as it is shown (already turned as the file says).
+struct PictureShape {
+    std::int32_t width;
+    std::int32_t height;
+    std::int32_t aspectNumerator; // of a pixel
+    std::int32_t aspectDenominator;
+    std::int32_t rateNumerator; // frames per second; 0/1 when the file does not say
+    std::int32_t rateDenominator;
+};
+
+// A Frame's payload.
+struct FrameSlot {
+    std::uint32_t bytes; // of the picture, from the slot's start
+    std::uint32_t ring;
 };
 
 enum class SampleFormat : std::uint32_t { U8 = 1, S16LE, S24LE, S32LE, F32LE, F64LE };
@@ -54,6 +82,9 @@ enum OpenFlags : std::uint32_t {
     // The MIDI synthesiser searches the data folders for a soundfont instead of its build's
     // one default file.
     SearchSoundfont = 1u << 0,
+    // The pictures cross (PictureCaps, a Ring, Frames); without it the decoder drops them and
+    // only counts their streams.
+    Pictures = 1u << 1,
 };
 
 enum StreamFlags : std::uint32_t {
@@ -81,6 +112,12 @@ constexpr std::int64_t kMaxStreams = 64;
 constexpr std::int64_t kMaxTagValues = 16;
 // The largest embedded picture that crosses (as the player's own tags take none larger).
 constexpr std::int64_t kMaxCoverBytes = std::int64_t{16} * 1024 * 1024;
+// Pictures: no side longer than 8192 pixels, a ring of at most 16 slots, and no frame larger
+// than an I420 picture of 8192 x 8192.
+constexpr std::int32_t kMaxPictureSide = 8192;
+constexpr std::int64_t kMaxSlots = 16;
+constexpr std::int64_t kMaxFrameBytes = std::int64_t{kMaxPictureSide} * kMaxPictureSide * 3 / 2;
+constexpr std::int32_t kMaxRatioTerm = 1 << 16;
 
 struct Message {
     Kind kind = Kind::Ready;
@@ -94,6 +131,9 @@ struct Message {
     // A Missing's media type, and what the decoder calls the plug-in.
     std::string missingType() const { return text().substr(0, text().find('\n')); }
     std::string missingName() const { return text().substr(text().find('\n') + 1); }
+    // A PictureCaps' or a Frame's payload (the caller checked the kind; decode() the size).
+    PictureShape shape() const;
+    FrameSlot slot() const;
 };
 
 // What else the player tells the decoder with its Open: the plug-in features whose rank the
@@ -132,6 +172,8 @@ std::vector<std::uint8_t> encodeOpenOptions(const OpenOptions& options);
 // Nothing when any line breaks the rules (an unknown word, a name with other characters than a
 // feature's, a rank that is no number).
 std::optional<OpenOptions> decodeOpenOptions(std::span<const std::uint8_t> payload);
+std::vector<std::uint8_t> payloadOf(const PictureShape& shape);
+std::vector<std::uint8_t> payloadOf(const FrameSlot& slot);
 
 // The datagram for a message (no checks: the sender is the one that knows what it sends).
 std::vector<std::uint8_t> encode(const Message& message);
