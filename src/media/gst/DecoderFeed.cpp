@@ -197,9 +197,13 @@ std::optional<DecoderFeed::ShownSize> DecoderFeed::shownSize(GstAppSrc* video)
         return std::nullopt;
     const int n = std::max(1, GST_VIDEO_INFO_PAR_N(&info));
     const int d = std::max(1, GST_VIDEO_INFO_PAR_D(&info));
-    const auto width = int(
-        std::lround(double(GST_VIDEO_INFO_WIDTH(&info)) * double(n) / double(d)));
-    return ShownSize{std::max(1, width), GST_VIDEO_INFO_HEIGHT(&info)};
+    // Wide pixels widen the picture; tall ones (wide pixels turned a quarter) make it taller,
+    // as the stored picture turned would show.
+    const int width = GST_VIDEO_INFO_WIDTH(&info);
+    const int height = GST_VIDEO_INFO_HEIGHT(&info);
+    if (n >= d)
+        return ShownSize{std::max(1, int(std::lround(double(width) * n / d))), height};
+    return ShownSize{width, std::max(1, int(std::lround(double(height) * d / n)))};
 }
 
 int DecoderFeed::framesHeld(GstAppSrc* video)

@@ -77,8 +77,8 @@ public:
                        std::shared_ptr<DecoderStreams> streams = {});
 
     // The picture as it is to be shown, from the caps of a video appsrc the feed gave them to:
-    // its width with the pixel aspect ratio applied, its height, already turned as the file
-    // says; nothing before the decoder told them.
+    // its pixel aspect ratio applied (wide pixels widen it, tall ones heighten it), already turned
+    // as the file says; nothing before the decoder told them.
     struct ShownSize {
         int width = 0;
         int height = 0;

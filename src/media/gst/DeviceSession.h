@@ -63,12 +63,12 @@ public:
     // the progress display a walk through every bin of the pipeline on each of its readings.
     void positionFromAudioSink(bool soundOnly) { m_positionFromSink = soundOnly; }
     std::optional<qint64> durationMs() const;
-    // Streams of a kind that the file has ("n-audio", "n-video"), as playbin or the decoder
-    // process found them; our own chains have audio only.
+    // Streams of a kind that the file has ("n-audio", "n-video"), as the decoder process found
+    // them; our own chains have audio only.
     int streamCount(const char* property) const;
     // The movie as it shows: its pixels at their aspect ratio, turned as the file says.
     QSize videoSize() const;
-    // The stream's output volume, 0.0 to 1.0: playbin's own, or our own chain's sink's.
+    // The stream's output volume, 0.0 to 1.0: the sound sink's.
     void setVolume(double volume);
 
     // Hands video sinks this window from the streaming thread that asks for one.
@@ -93,6 +93,7 @@ private:
 
     media::GstRef<GstElement> m_pipeline;
     media::GstRef<GstElement> m_audioSink;
+    media::GstRef<GstElement> m_videoSource; // the decoder's pictures, for a movie
     // The progress display reads the position twice a tick: one query serves every reading.
     mutable media::QueryRef m_positionQuery;
     std::unique_ptr<BusReader> m_reader;

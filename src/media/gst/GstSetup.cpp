@@ -103,7 +103,7 @@ void GstSetup::setUp()
     StartupTimeline::span("GStreamer set up (worker)", start, StartupTimeline::now());
 }
 
-// playbin would pick libav's MP3 decoder, which loads all of libav: about 40 MiB more memory
+// decodebin would pick libav's MP3 decoder, which loads all of libav: about 40 MiB more memory
 // and a slower start than mpg123 for the same sound.
 void GstSetup::preferMpg123()
 {

@@ -4,17 +4,14 @@
 #include "media/decoder/DecoderPool.h"
 #include "media/gst/BinWalk.h"
 #include "media/gst/DecoderFeed.h"
-#include "media/gst/FileFeed.h"
 #include "media/gst/GstSetup.h"
 #include "media/gst/GstWorkarounds.h"
 #include "media/gst/PlatformSinks.h"
 
-#include <QFile>
 #include <QTemporaryFile>
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 
 using namespace media;
 
@@ -24,52 +21,6 @@ const char* factoryName(GstElement* element)
 {
     GstElementFactory* factory = gst_element_get_factory(element);
     return factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : "";
-}
-
-// playbin reads the file through the probe's open descriptor: its own file source would open
-// the file again for each query that comes before it starts, three opens a preroll.
-struct WholeFile {
-    std::shared_ptr<const FileDescriptor> file;
-    std::uint64_t size = 0;
-};
-
-// On the thread that brings playbin up, as it makes its source for "appsrc://".
-void feedSource(GstElement*, GstElement* source, gpointer data)
-{
-    if (!GST_IS_APP_SRC(source))
-        return;
-    const auto* feed = static_cast<const WholeFile*>(data);
-    FileFeed::attach(GST_APP_SRC(source), feed->file, {0, feed->size});
-}
-
-// On the thread that plugs the decoder, before it starts: a synthesiser that would take its
-// build's one default file searches the data folders instead (see Workaround::FixedSoundfont).
-void searchSoundfont(GstElement*, GstElement* element, gpointer)
-{
-    if (g_str_equal(factoryName(element), "fluiddec"))
-        g_object_set(element, "soundfont", nullptr, nullptr);
-}
-
-// libav's video decoders decode as many pictures at once as there are cores (a thread each),
-// and each picture in flight holds its own frames: for a 1080p HEVC movie 15 MiB a thread, a
-// peak of 350 MiB with 15 cores against 175 MiB with 4, and the sink dropped no picture with 4
-// threads, nor with 2 (docs/benchmarks.md, bench/desktop/movies.sh). A machine with fewer cores
-// keeps a thread for each.
-constexpr int kDecoderThreads = 4;
-
-// On the thread that plugs the element, before it starts.
-void limitDecoderThreads(GstElement*, GstElement* element, gpointer)
-{
-    if (!g_str_has_prefix(factoryName(element), "avdec_") ||
-        !g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
-        return;
-    const int cores = int(g_get_num_processors());
-    g_object_set(element, "max-threads", std::min(cores, kDecoderThreads), nullptr);
-}
-
-void dropFeed(gpointer data, GClosure*)
-{
-    delete static_cast<WholeFile*>(data);
 }
 
 GstRef<GstElement> make(const char* factory)
@@ -133,9 +84,9 @@ std::optional<decoderwire::OwnChain> PipelineBuilder::ownChainOf(const MediaPlan
     return chain;
 }
 
-bool PipelineBuilder::decodesApart(const MediaPlan&, bool video)
+bool PipelineBuilder::decodesApart(const MediaPlan&, bool)
 {
-    return !video;
+    return true;
 }
 
 void PipelineBuilder::prepareDecoder()
@@ -150,21 +101,9 @@ PipelineBuilder::Built PipelineBuilder::build(const QString& path, const MediaPl
     Built built;
     built.ownChain = plan.ownChain();
     chooseAudioSink(built, options, deadline);
-    if (!built.audioSink)
+    if (!built.audioSink || !decodesApart(plan, video))
         return built;
-    if (decodesApart(plan, video)) {
-        built.pipeline = buildFromDecoder(path, plan, built, deadline);
-        return built;
-    }
-    GstRef<GstElement> videoSink = chooseVideoSink(built, options, video);
-    const bool rewritten = plan.chain == MediaPlan::Chain::RewrittenMidi && plan.copy;
-    if (rewritten)
-        built.copy = plan.copy;
-    if (!videoSink)
-        return built;
-    built.pipeline = buildPlaybin(rewritten ? plan.copy->fileName() : path, built, videoSink.get());
-    if (built.pipeline && !rewritten && plan.file && plan.file->isValid())
-        readThroughProbe(built.pipeline.get(), plan);
+    built.pipeline = buildFromDecoder(path, plan, options, built, video, deadline);
     return built;
 }
 
@@ -219,15 +158,17 @@ GstRef<GstElement> PipelineBuilder::chooseVideoSink(Built& built, const MciOptio
 }
 
 // The file's bytes go to a decoder from the pool as an open descriptor (the rewritten copy of a
-// song instead of the song); its samples come back to the sound output through an appsrc. The
-// decoder drops the pictures but counts them: a file that has them is built again as a movie.
+// song instead of the song); its samples come back to the sound output through an appsrc.
+// Without `video` the decoder drops the pictures but counts them: a file that has them is built
+// again as a movie. With it the decoder sends its pictures, upright and as I420, to a second
+// appsrc in front of the platform's video sink.
 GstRef<GstElement> PipelineBuilder::buildFromDecoder(const QString& path, const MediaPlan& plan,
-                                                     Built& built, QDeadlineTimer deadline)
+                                                     const MciOptions& options, Built& built,
+                                                     bool video, QDeadlineTimer deadline)
 {
     const bool rewritten = plan.chain == MediaPlan::Chain::RewrittenMidi && plan.copy;
     if (rewritten)
         built.copy = plan.copy;
-    built.videoHeldBack = true;
     FileDescriptor opened;
     int file = -1;
     if (rewritten) {
@@ -246,62 +187,41 @@ GstRef<GstElement> PipelineBuilder::buildFromDecoder(const QString& path, const 
         {source.get(), convert.get(), resample.get(), built.audioSink.get()});
     if (!pipeline || file < 0)
         return {};
+    GstRef<GstElement> pictures;
+    if (video && !built.ownChain) {
+        GstRef<GstElement> videoSink = chooseVideoSink(built, options, video);
+        pictures = make("appsrc");
+        GstRef<GstElement> videoConvert = make("videoconvert");
+        // A sink that keeps the display's own pixel aspect ratio (the X sinks) takes wide
+        // pixels scaled to it.
+        GstRef<GstElement> videoScale = make("videoscale");
+        if (!videoSink || !pictures || !videoConvert || !videoScale)
+            return {};
+        gst_bin_add_many(GST_BIN(pipeline.get()), pictures.get(), videoConvert.get(),
+                         videoScale.get(), videoSink.get(), nullptr);
+        if (!gst_element_link_many(pictures.get(), videoConvert.get(), videoScale.get(),
+                                   videoSink.get(), nullptr))
+            return {};
+        built.videoSource.reset(GST_ELEMENT(gst_object_ref(pictures.get())));
+    } else {
+        built.videoHeldBack = true;
+    }
     std::string why;
     std::unique_ptr<DecoderProcess> decoder = decoderPool().take(steadyDeadline(deadline), &why);
-    const std::uint32_t flags = GstWorkarounds::needed(Workaround::FixedSoundfont)
-                                    ? std::uint32_t(decoderwire::SearchSoundfont)
-                                    : 0;
+    std::uint32_t flags = GstWorkarounds::needed(Workaround::FixedSoundfont)
+                              ? std::uint32_t(decoderwire::SearchSoundfont)
+                              : 0;
+    if (pictures)
+        flags |= decoderwire::Pictures;
     if (!decoder || !decoder->open(file, flags, {GstSetup::rankChanges(), ownChainOf(plan)})) {
         qWarning("No decoder for the file: %s", why.empty() ? "it did not take it" : why.c_str());
         return {};
     }
     built.streams = std::make_shared<DecoderStreams>();
-    DecoderFeed::attach(GST_APP_SRC(source.get()), std::move(decoder), DecoderFeed::kSpinBoundMs,
-                        DecoderFeed::kPrepareBoundMs, built.streams);
+    DecoderFeed::attach(GST_APP_SRC(source.get()), pictures ? GST_APP_SRC(pictures.get()) : nullptr,
+                        std::move(decoder), DecoderFeed::kSpinBoundMs, DecoderFeed::kPrepareBoundMs,
+                        built.streams);
     return pipeline;
-}
-
-GstRef<GstElement> PipelineBuilder::buildPlaybin(const QString& path, Built& built,
-                                                 GstElement* videoSink)
-{
-    GstRef<GstElement> playbin = adoptFloating(gst_element_factory_make("playbin", nullptr));
-    CharRef uri(gst_filename_to_uri(QFile::encodeName(path).constData(), nullptr));
-    if (!playbin || !uri)
-        return {};
-    g_object_set(playbin.get(), "uri", uri.get(), "audio-sink", built.audioSink.get(), "video-sink",
-                 videoSink, nullptr);
-    if (built.videoShown) {
-        if (GstRef<GstElement> turn = makeTurn())
-            g_object_set(playbin.get(), "video-filter", turn.get(), nullptr);
-    }
-    if (GstWorkarounds::needed(Workaround::FixedSoundfont))
-        g_signal_connect(playbin.get(), "element-setup", G_CALLBACK(searchSoundfont), nullptr);
-    g_signal_connect(playbin.get(), "element-setup", G_CALLBACK(limitDecoderThreads), nullptr);
-    return playbin;
-}
-
-// The file's orientation (a QuickTime track's matrix, which the demuxer tells as the stream's
-// image-orientation tag) turns or mirrors each picture before it is shown, from the first one
-// on: the tag travels with the stream ahead of its first picture. None of the X sinks nor the
-// Wayland sink of every release we run on turns pictures, so one element does it for all of
-// them, in front of the conversion to the sink's format: it turns the decoder's pictures,
-// smaller than the sink's, and the conversion then writes into the sink's own buffers at the
-// turned size (turned right at the sink, it would keep writing into buffers that the sink had
-// made for the picture's old shape, and the sink draws only their overlap). A picture that the
-// file does not turn passes through untouched.
-GstRef<GstElement> PipelineBuilder::makeTurn()
-{
-    GstRef<GstElement> turn = make("videoflip");
-    if (turn)
-        gst_util_set_object_arg(G_OBJECT(turn.get()), "video-direction", "auto");
-    return turn;
-}
-
-void PipelineBuilder::readThroughProbe(GstElement* playbin, const MediaPlan& plan)
-{
-    g_object_set(playbin, "uri", "appsrc://", nullptr);
-    g_signal_connect_data(playbin, "source-setup", G_CALLBACK(feedSource),
-                          new WholeFile{plan.file, plan.fileSize}, dropFeed, GConnectFlags(0));
 }
 
 GstRef<GstElement> PipelineBuilder::linkChain(std::initializer_list<GstElement*> elements)

@@ -1,8 +1,9 @@
-// Carries out a file's plan (MediaPlan): a file that plays without pictures is parsed and
-// decoded in a decoder process (a rewritten MIDI song from its copy; the probe's own chain of
-// headerless samples or coded blocks built there too), whose samples come back through an
-// appsrc (DecoderFeed) to the sound output; a movie goes to playbin in this process, with the
-// pictures' sink. decodesApart makes the choice; one helper links the chains.
+// Carries out a file's plan (MediaPlan): every file is parsed and decoded in a decoder process
+// (a rewritten MIDI song from its copy; the probe's own chain of headerless samples or coded
+// blocks built there too), whose samples come back through an appsrc (DecoderFeed) to the sound
+// output, and a movie's pictures, upright, through a second appsrc to the pictures' sink. No
+// demuxer, parser or decoder runs on a file's bytes in this process. One helper links the
+// chains.
 #pragma once
 
 #include "media/base/MciOptions.h"
@@ -34,8 +35,10 @@ public:
         // Video goes to a fakesink for now: a file that turns out to have it is built
         // again with the platform's video sink.
         bool videoHeldBack = false;
-        // The video reaches a window: its pictures are turned the way up the file says.
+        // The video reaches a window (the decoder turns its pictures the way up the file says).
         bool videoShown = false;
+        // The appsrc that the decoder's pictures come out of; none without them.
+        media::GstRef<GstElement> videoSource;
         // A rewritten copy of the file that the pipeline reads instead (MidiRetime); it goes
         // with the session.
         std::shared_ptr<QTemporaryFile> copy;
@@ -45,18 +48,16 @@ public:
     };
 
     // Whether the file is parsed and decoded in a decoder process rather than in this one:
-    // every file that plays without pictures; a movie (one the probe takes for a movie, or one
-    // whose first preroll found pictures) stays with playbin here for now.
+    // every file, movies included.
     static bool decodesApart(const MediaPlan& plan, bool video);
     // Starts the decoder that the next open takes, on the thread that lives as long as the
     // decoders do (the UI thread), as every start must be.
     static void prepareDecoder();
 
     // An empty pipeline when an element could not be made (a plugin package is missing).
-    // Without `video` no video output is opened: playbin opens its video sink to ask what
-    // it takes even for a file without video, and an X sink costs a connection to the X
-    // server, tens of milliseconds, at every open. The sound output is opened within part of
-    // what is left until `deadline` (PlatformSinks).
+    // Without `video` no video output is opened (an X sink costs a connection to the X server,
+    // tens of milliseconds, at every open): the decoder drops the pictures and counts them.
+    // The sound output is opened within part of what is left until `deadline` (PlatformSinks).
     static Built build(const QString& path, const MediaPlan& plan, const MciOptions& options,
                        bool video, QDeadlineTimer deadline);
     // True when the automatic audio sink (which a test may name) found no sound output and
@@ -70,11 +71,8 @@ private:
                                                      bool video);
     static std::optional<decoderwire::OwnChain> ownChainOf(const MediaPlan& plan);
     static media::GstRef<GstElement> buildFromDecoder(const QString& path, const MediaPlan& plan,
-                                                      Built& built, QDeadlineTimer deadline);
-    static media::GstRef<GstElement> buildPlaybin(const QString& path, Built& built,
-                                                  GstElement* videoSink);
-    static media::GstRef<GstElement> makeTurn();
-    static void readThroughProbe(GstElement* playbin, const MediaPlan& plan);
+                                                      const MciOptions& options, Built& built,
+                                                      bool video, QDeadlineTimer deadline);
     // Puts the elements into a new pipeline and links them in their order: source, parser or
     // decoder, conversion, the sink. Empty when an element is missing or a link fails.
     static media::GstRef<GstElement> linkChain(std::initializer_list<GstElement*> elements);
