@@ -139,22 +139,14 @@ void PipelineBuilder::chooseAudioSink(Built& built, const MciOptions& options,
         g_object_set(built.audioSink.get(), "sync", TRUE, nullptr);
 }
 
-GstRef<GstElement> PipelineBuilder::chooseVideoSink(Built& built, const MciOptions& options,
-                                                    bool video)
+// A movie's sink: the one a test names, or the platform's; the X sinks draw into the movie
+// window, which the device hands them before the preroll.
+GstRef<GstElement> PipelineBuilder::chooseVideoSink(Built& built, const MciOptions& options)
 {
     if (!options.videoSink.isEmpty())
         return parseSink(options.videoSink);
-    if (!PlatformSinks::drawsInWindow()) {
-        built.videoShown = PlatformSinks::showsOwnWindow();
-        return PlatformSinks::makeVideoSink();
-    }
-    if (video) {
-        built.wantsWindow = true;
-        built.videoShown = true;
-        return PlatformSinks::makeVideoSink();
-    }
-    built.videoHeldBack = true;
-    return adoptFloating(gst_element_factory_make("fakesink", nullptr));
+    built.wantsWindow = PlatformSinks::drawsInWindow();
+    return PlatformSinks::makeVideoSink();
 }
 
 // The file's bytes go to a decoder from the pool as an open descriptor (the rewritten copy of a
@@ -189,7 +181,7 @@ GstRef<GstElement> PipelineBuilder::buildFromDecoder(const QString& path, const 
         return {};
     GstRef<GstElement> pictures;
     if (video && !built.ownChain) {
-        GstRef<GstElement> videoSink = chooseVideoSink(built, options, video);
+        GstRef<GstElement> videoSink = chooseVideoSink(built, options);
         pictures = make("appsrc");
         GstRef<GstElement> videoConvert = make("videoconvert");
         // A sink that keeps the display's own pixel aspect ratio (the X sinks) takes wide

@@ -32,11 +32,9 @@ public:
         bool noAudioOutput = false;
         // The video sink draws into a window that must be handed to it before it prerolls.
         bool wantsWindow = false;
-        // Video goes to a fakesink for now: a file that turns out to have it is built
-        // again with the platform's video sink.
+        // The pictures are not wanted yet (the decoder drops them and counts them): a file that
+        // turns out to have them is built again with the platform's video sink.
         bool videoHeldBack = false;
-        // The video reaches a window (the decoder turns its pictures the way up the file says).
-        bool videoShown = false;
         // The appsrc that the decoder's pictures come out of; none without them.
         media::GstRef<GstElement> videoSource;
         // A rewritten copy of the file that the pipeline reads instead (MidiRetime); it goes
@@ -67,8 +65,7 @@ public:
 private:
     static media::GstRef<GstElement> parseSink(const QString& description);
     static void chooseAudioSink(Built& built, const MciOptions& options, QDeadlineTimer deadline);
-    static media::GstRef<GstElement> chooseVideoSink(Built& built, const MciOptions& options,
-                                                     bool video);
+    static media::GstRef<GstElement> chooseVideoSink(Built& built, const MciOptions& options);
     static std::optional<decoderwire::OwnChain> ownChainOf(const MediaPlan& plan);
     static media::GstRef<GstElement> buildFromDecoder(const QString& path, const MediaPlan& plan,
                                                       const MciOptions& options, Built& built,
