@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# movies.sh [build folder] [rounds]
+# movies.sh [build folder] [rounds] [players: all (the default) or ours]
 # Movies in the player against the video players people pick: mpv with its default output and
 # with --vo=x11, Celluloid, Totem and Parole, those that are installed (bench/desktop/setup.sh;
 # one that is missing or does not play prints "-"). Each is started from the command line with
@@ -16,12 +16,15 @@
 # pictures that reached the screen a second (bench-frame-count: drawings of at least a quarter
 # of the movie's width and height, told by the X server's DAMAGE, so that a player that shows
 # the movie scaled down into a window of its own size counts too; a player that drops pictures
-# is not lighter). The players take turns, in the opposite order every other round (2 rounds unless
+# is not lighter). For this player the peak is also split: its own process's peak, and the
+# rest of its tree's (the decoder processes, one a file, and the one started ahead for the next
+# open). The players take turns, in the opposite order every other round (2 rounds unless
 # told), and the medians are printed. Passes or fails nothing; about 4 minutes a round with
 # every peer, plus the writing of the movies.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-2}
+players=${3:-all}
 player=$build/gorble-player
 counter=$build/bench-frame-count
 turn_movie=$build/gorble-turn-movie
@@ -36,6 +39,7 @@ fps=30
 
 labels=(gorble-player) commands=("$player FILE")
 peer() {
+  [ "$players" = ours ] && return
   labels+=("$1")
   if command -v "$2" >/dev/null; then commands+=("$3"); else commands+=(""); fi
 }
@@ -46,12 +50,12 @@ peer Totem totem "totem FILE"
 peer Parole parole "parole FILE"
 
 # Starts player n on movie $2 (its size $3) with a fresh HOME, waits $settle seconds, then
-# measures over $seconds: prints "CPU-seconds peak-MiB pictures-a-second", or "- - -" when
-# the player is not installed or is gone before the end.
+# measures over $seconds: prints "CPU-seconds peak-MiB pictures-a-second own-peak-MiB", or
+# "- - - -" when the player is not installed or is gone before the end.
 measure_run() {
   local n=$1 file=$2 size=$3 pid c0 c1 hwm shown elapsed
   local cmd=${commands[$n]} home=$work/home-$RANDOM$RANDOM
-  [ -n "$cmd" ] || { echo "- - -"; return; }
+  [ -n "$cmd" ] || { echo "- - - -"; return; }
   mkdir -p "$home"
   # shellcheck disable=SC2046
   HOME=$home setsid ${cmd//FILE/$file} >"$work/run-$n.log" 2>&1 </dev/null &
@@ -62,11 +66,12 @@ measure_run() {
   read -r shown elapsed <<<"$("$counter" "$seconds" $((${size%x*} / 4)) $((${size#*x} / 4)))"
   c1=$(tree_cpu "$pid")
   hwm=$(tree_hwm "$pid")
+  own=$(peak_rss_mib "$pid" 2>/dev/null || echo -)
   if ! kill -0 "$pid" 2>/dev/null; then
-    echo "- - -"
+    echo "- - - -"
   else
-    awk -v c="$(calc "$c1 - $c0")" -v m="$hwm" -v s="$shown" -v t="$elapsed" \
-      'BEGIN { printf "%.2f %s %.1f\n", c, m, s / t }'
+    awk -v c="$(calc "$c1 - $c0")" -v m="$hwm" -v s="$shown" -v t="$elapsed" -v o="$own" \
+      'BEGIN { printf "%.2f %s %.1f %s\n", c, m, s / t, o }'
   fi
   kill -- -"$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
@@ -97,7 +102,7 @@ echo "movies: Xvfb $DISPLAY $screen + openbox + PulseAudio null sink + session b
 
 for n in "${!labels[@]}"; do
   for m in "${!movies[@]}"; do
-    for list in cpu peak shown; do declare -a "${list}_${n}_${m}=()"; done
+    for list in cpu peak shown own; do declare -a "${list}_${n}_${m}=()"; done
   done
 done
 order=("${!labels[@]}")
@@ -106,10 +111,10 @@ for round in $(seq "$rounds"); do
     for m in "${!movies[@]}"; do
       IFS='|' read -r file size _ <<<"${movies[$m]}"
       echo "round $round: ${labels[n]}, $file" >&2
-      declare -n cpu=cpu_${n}_${m} peak=peak_${n}_${m} shown=shown_${n}_${m}
-      read -r c p s <<<"$(measure_run "$n" "$work/$file" "$size")"
-      cpu+=("$c") peak+=("$p") shown+=("$s")
-      unset -n cpu peak shown
+      declare -n cpu=cpu_${n}_${m} peak=peak_${n}_${m} shown=shown_${n}_${m} own=own_${n}_${m}
+      read -r c p s o <<<"$(measure_run "$n" "$work/$file" "$size")"
+      cpu+=("$c") peak+=("$p") shown+=("$s") own+=("$o")
+      unset -n cpu peak shown own
     done
   done
   # shellcheck disable=SC2207
@@ -123,9 +128,13 @@ echo "$line"
 echo "|---|$(printf -- '---|%.0s' "${labels[@]}")"
 for m in "${!movies[@]}"; do
   IFS='|' read -r _ _ title <<<"${movies[$m]}"
-  for what in "cpu|CPU s / $seconds s" "peak|peak MiB" "shown|pictures shown a second (of $fps)"; do
+  for what in "cpu|CPU s / $seconds s" "peak|peak MiB" "own|peak MiB of its own process" \
+    "shown|pictures shown a second (of $fps)"; do
     line="| $title, ${what#*|} |"
-    for n in "${!labels[@]}"; do line+=" $(med "${what%%|*}_${n}_${m}") |"; done
+    for n in "${!labels[@]}"; do
+      if [ "${what%%|*}" = own ] && [ "$n" != 0 ]; then line+=" |"; continue; fi
+      line+=" $(med "${what%%|*}_${n}_${m}") |"
+    done
     echo "$line"
   done
 done

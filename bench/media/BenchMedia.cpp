@@ -93,12 +93,15 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("tone.wav"));
     const QString mp3 = dir.filePath(QStringLiteral("tone.mp3"));
-    if (!fixtures::writeWav(wav, 3000) || !fixtures::makeMp3(mp3, 3000)) {
+    const QString avi = dir.filePath(QStringLiteral("movie.avi"));
+    if (!fixtures::writeWav(wav, 3000) || !fixtures::makeMp3(mp3, 3000) ||
+        !fixtures::makeAvi(avi, 3000)) {
         std::fprintf(stderr, "could not make the sample files\n");
         return 1;
     }
     benchOpen("WAV", wav);
     benchOpen("MP3", mp3);
+    benchOpen("AVI", avi);
     benchPoll(wav);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

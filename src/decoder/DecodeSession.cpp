@@ -1,5 +1,7 @@
 #include "DecodeSession.h"
 
+#include "media/decoder/BlockClock.h"
+
 #include <glib-unix.h>
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
@@ -69,6 +71,21 @@ GstElement* make(const char* factory)
     return gst_element_factory_make(factory, nullptr);
 }
 
+// The decoder of highest rank that takes these caps, as the player picks one.
+GstElement* bestDecoder(const GstCaps* caps)
+{
+    GList* decoders = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODER,
+                                                            GST_RANK_MARGINAL);
+    GList* taking = gst_element_factory_list_filter(decoders, caps, GST_PAD_SINK, FALSE);
+    taking = g_list_sort(taking, gst_plugin_feature_rank_compare_func);
+    GstElement* decoder = taking ? gst_element_factory_create(GST_ELEMENT_FACTORY(taking->data),
+                                                              nullptr)
+                                 : nullptr;
+    gst_plugin_feature_list_free(taking);
+    gst_plugin_feature_list_free(decoders);
+    return decoder;
+}
+
 struct TagRow {
     const char* gstTag;
     TagKind kind;
@@ -80,8 +97,9 @@ constexpr std::array kTags{
 
 } // namespace
 
-DecodeSession::DecodeSession(int channel, int fileFd, std::uint32_t flags)
-    : m_channel(channel), m_file(fileFd), m_flags(flags)
+DecodeSession::DecodeSession(int channel, int fileFd, std::uint32_t flags,
+                             std::optional<OwnChain> chain)
+    : m_channel(channel), m_file(fileFd), m_flags(flags), m_chain(std::move(chain))
 {
 }
 
@@ -109,15 +127,22 @@ int DecodeSession::run()
 {
     m_pipeline = gst_pipeline_new(nullptr);
     GstElement* source = make("appsrc");
-    GstElement* decode = make("decodebin");
-    if (!m_pipeline || !source || !decode)
+    if (!m_pipeline || !source)
         return 1;
-    attachFile(GST_APP_SRC(source));
-    gst_bin_add_many(GST_BIN(m_pipeline), source, decode, nullptr);
-    if (!gst_element_link(source, decode))
-        return 1;
-    g_signal_connect(decode, "pad-added", G_CALLBACK(onPadAdded), this);
-    g_signal_connect(decode, "deep-element-added", G_CALLBACK(onElementAdded), this);
+    if (m_chain) {
+        if (!buildOwnChain(source))
+            return 1;
+    } else {
+        GstElement* decode = make("decodebin");
+        if (!decode)
+            return 1;
+        attachFile(GST_APP_SRC(source));
+        gst_bin_add_many(GST_BIN(m_pipeline), source, decode, nullptr);
+        if (!gst_element_link(source, decode))
+            return 1;
+        g_signal_connect(decode, "pad-added", G_CALLBACK(onPadAdded), this);
+        g_signal_connect(decode, "deep-element-added", G_CALLBACK(onElementAdded), this);
+    }
 
     m_loop = g_main_loop_new(nullptr, FALSE);
     GstBus* bus = gst_element_get_bus(m_pipeline);
@@ -137,6 +162,11 @@ void DecodeSession::attachFile(GstAppSrc* source)
 {
     struct stat about = {};
     m_fileSize = fstat(m_file, &about) == 0 ? std::uint64_t(about.st_size) : 0;
+    if (m_chain) {
+        // The sound's part alone, as far as the file holds it.
+        m_dataOffset = std::min(m_chain->offset, m_fileSize);
+        m_fileSize = std::min(m_chain->size, m_fileSize - m_dataOffset);
+    }
     gst_app_src_set_stream_type(source, GST_APP_STREAM_TYPE_RANDOM_ACCESS);
     gst_app_src_set_size(source, gint64(m_fileSize));
     g_object_set(source, "format", GST_FORMAT_BYTES, nullptr);
@@ -149,6 +179,16 @@ void DecodeSession::attachFile(GstAppSrc* source)
 gboolean DecodeSession::onSeekData(GstAppSrc*, guint64 offset, gpointer self)
 {
     auto* session = static_cast<DecodeSession*>(self);
+    if (session->m_chain && session->m_chain->blocks) {
+        // The block that holds the wanted time; the samples before it in that block are cut
+        // off after decoding, by the segment that the seek set.
+        const std::uint64_t block = blockclock::blockAt(
+            offset, int(session->m_chain->samplesPerBlock), int(session->m_chain->rate));
+        if (block > session->blockCount())
+            return FALSE;
+        session->m_readAt = block;
+        return TRUE;
+    }
     if (offset > session->m_fileSize)
         return FALSE;
     session->m_readAt = offset;
@@ -158,6 +198,10 @@ gboolean DecodeSession::onSeekData(GstAppSrc*, guint64 offset, gpointer self)
 void DecodeSession::onNeedData(GstAppSrc* source, guint length, gpointer self)
 {
     auto* session = static_cast<DecodeSession*>(self);
+    if (session->m_chain && session->m_chain->blocks) {
+        session->pushBlock(source);
+        return;
+    }
     const std::uint64_t at = session->m_readAt;
     const std::uint64_t left = at < session->m_fileSize ? session->m_fileSize - at : 0;
     const gsize want = gsize(std::min<std::uint64_t>(length > 0 ? length : kReadBytes, left));
@@ -173,7 +217,8 @@ void DecodeSession::onNeedData(GstAppSrc* source, guint length, gpointer self)
     while (got < want) {
         // After a failure, page by page: the sound stops where the file stops being readable.
         const gsize ask = failure != 0 ? std::min<gsize>(kPageBytes, want - got) : want - got;
-        const ssize_t read = pread(session->m_file, map.data + got, ask, off_t(at + got));
+        const ssize_t read = pread(session->m_file, map.data + got, ask,
+                                   off_t(session->m_dataOffset + at + got));
         if (read < 0 && errno == EINTR)
             continue;
         if (read < 0 && failure == 0 && ask > kPageBytes) {
@@ -192,8 +237,8 @@ void DecodeSession::onNeedData(GstAppSrc* source, guint length, gpointer self)
     gst_buffer_unmap(buffer, &map);
     const bool failed = failure != 0 && got < want;
     if (failed && !session->m_readFailed.exchange(true))
-        session->send(
-            {Kind::ReadFailed, 0, 0, std::int64_t(at + got), 0, bytesOf(g_strerror(failure))});
+        session->send({Kind::ReadFailed, 0, 0, std::int64_t(session->m_dataOffset + at + got), 0,
+                       bytesOf(g_strerror(failure))});
     if (got == 0) {
         gst_buffer_unref(buffer);
         gst_app_src_end_of_stream(source);
@@ -205,6 +250,121 @@ void DecodeSession::onNeedData(GstAppSrc* source, guint length, gpointer self)
     gst_app_src_push_buffer(source, buffer);
     if (failed)
         gst_app_src_end_of_stream(source);
+}
+
+// The player's own chain for a file its probe read: headerless samples through rawaudioparse
+// (and the µ-law or A-law decoder), or coded blocks one a buffer, stamped as the player's own
+// file feed stamps them, to their decoder; then to the player as decodebin's sound would go.
+bool DecodeSession::buildOwnChain(GstElement* source)
+{
+    const OwnChain& chain = *m_chain;
+    gst_bin_add(GST_BIN(m_pipeline), source);
+    GstElement* last = nullptr;
+    if (!chain.blocks) {
+        const bool pcm = chain.format == "pcm";
+        GstElement* parse = make("rawaudioparse");
+        GstElement* decode = pcm ? nullptr : make(chain.format == "mulaw" ? "mulawdec" : "alawdec");
+        if (!parse || (!pcm && !decode))
+            return false;
+        g_object_set(parse, "use-sink-caps", FALSE, "sample-rate", int(chain.rate), "num-channels",
+                     int(chain.channels), nullptr);
+        gst_util_set_object_arg(G_OBJECT(parse), "format", chain.format.c_str());
+        if (pcm)
+            gst_util_set_object_arg(G_OBJECT(parse), "pcm-format", chain.pcmFormat.c_str());
+        attachFile(GST_APP_SRC(source));
+        gst_bin_add(GST_BIN(m_pipeline), parse);
+        if (!gst_element_link(source, parse))
+            return false;
+        last = parse;
+        if (decode) {
+            gst_bin_add(GST_BIN(m_pipeline), decode);
+            if (!gst_element_link(parse, decode))
+                return false;
+            last = decode;
+        }
+    } else {
+        GstCaps* caps = gst_caps_new_simple(
+            chain.media.c_str(), "block_align", G_TYPE_INT, int(chain.blockAlign), "rate",
+            G_TYPE_INT, int(chain.rate), "channels", G_TYPE_INT, int(chain.channels), nullptr);
+        if (!chain.layout.empty())
+            gst_caps_set_simple(caps, "layout", G_TYPE_STRING, chain.layout.c_str(), nullptr);
+        GstElement* decode = chain.decoder.empty() ? bestDecoder(caps)
+                                                   : make(chain.decoder.c_str());
+        if (!decode) {
+            gst_caps_unref(caps);
+            return false;
+        }
+        attachFile(GST_APP_SRC(source));
+        // One block a buffer in time, as the player's own file feed does (FileFeed).
+        gst_app_src_set_stream_type(GST_APP_SRC(source), GST_APP_STREAM_TYPE_SEEKABLE);
+        g_object_set(source, "format", GST_FORMAT_TIME, nullptr);
+        gst_app_src_set_caps(GST_APP_SRC(source), caps);
+        gst_caps_unref(caps);
+        gst_app_src_set_duration(
+            GST_APP_SRC(source),
+            blockclock::timeOf(blockCount(), int(chain.samplesPerBlock), int(chain.rate)));
+        gst_bin_add(GST_BIN(m_pipeline), decode);
+        if (!gst_element_link(source, decode))
+            return false;
+        last = decode;
+    }
+    m_audioStreams = 1;
+    m_audioLinked = true;
+    GstPad* out = gst_element_get_static_pad(last, "src");
+    linkAudio(out);
+    gst_object_unref(out);
+    return true;
+}
+
+std::uint64_t DecodeSession::blockCount() const
+{
+    return m_chain && m_chain->blockAlign > 0 ? m_fileSize / std::uint64_t(m_chain->blockAlign) : 0;
+}
+
+// One whole block a buffer; a last block cut short holds no decodable sound, and a read that
+// fails is told (once a seek) before the end.
+void DecodeSession::pushBlock(GstAppSrc* source)
+{
+    const OwnChain& chain = *m_chain;
+    const std::uint64_t block = m_readAt;
+    const auto bytes = gsize(chain.blockAlign);
+    if (block >= blockCount()) {
+        gst_app_src_end_of_stream(source);
+        return;
+    }
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    const off_t at = off_t(m_dataOffset + block * bytes);
+    gsize got = 0;
+    int failure = 0;
+    while (got < bytes) {
+        const ssize_t read = pread(m_file, map.data + got, bytes - got, at + off_t(got));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            failure = errno;
+        if (read <= 0)
+            break;
+        got += gsize(read);
+    }
+    gst_buffer_unmap(buffer, &map);
+    if (failure != 0 && !m_readFailed.exchange(true))
+        send({Kind::ReadFailed, 0, 0, std::int64_t(at) + std::int64_t(got), 0,
+              bytesOf(g_strerror(failure))});
+    if (got != bytes) {
+        gst_buffer_unref(buffer);
+        gst_app_src_end_of_stream(source);
+        return;
+    }
+    const auto spb = int(chain.samplesPerBlock);
+    const auto rate = int(chain.rate);
+    GST_BUFFER_PTS(buffer) = blockclock::timeOf(block, spb, rate);
+    GST_BUFFER_DURATION(buffer) = blockclock::timeOf(block + 1, spb, rate) -
+                                  blockclock::timeOf(block, spb, rate);
+    GST_BUFFER_OFFSET(buffer) = block;
+    m_readAt = block + 1;
+    gst_app_src_push_buffer(source, buffer);
 }
 
 void DecodeSession::onElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self)
@@ -591,7 +751,7 @@ void DecodeSession::tellStreams()
         return;
     m_toldStreams = true;
     send({Kind::Streams,
-          0,
+          seekable() ? std::uint32_t(Seekable) : 0,
           0,
           std::min(m_audioStreams.load(), int(kMaxStreams)),
           std::min(m_videoStreams.load(), int(kMaxStreams)),
@@ -599,12 +759,25 @@ void DecodeSession::tellStreams()
     sendLength();
 }
 
+// Whether the stream that goes to the player can be moved in time, as its demuxer or parser
+// says (a synthesised song cannot).
+bool DecodeSession::seekable() const
+{
+    GstQuery* query = gst_query_new_seeking(GST_FORMAT_TIME);
+    gboolean can = FALSE;
+    if (gst_element_query(m_pipeline, query))
+        gst_query_parse_seeking(query, nullptr, &can, nullptr, nullptr);
+    gst_query_unref(query);
+    return can != FALSE;
+}
+
 void DecodeSession::sendLength()
 {
     gint64 duration = -1;
     if (!gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration))
         duration = -1;
-    send({Kind::Duration, 0, m_epoch.load(), std::max<gint64>(-1, duration), 0, {}});
+    m_sentLength = std::max<gint64>(-1, duration);
+    send({Kind::Duration, 0, m_epoch.load(), m_sentLength.load(), 0, {}});
 }
 
 void DecodeSession::sendError(GstMessage* message)
@@ -656,6 +829,11 @@ void DecodeSession::sendTags(GstTagList* tags)
         send({Kind::Tag, std::uint32_t(TagKind::Date), 0, 0, 0, bytesOf(year.data())});
         g_date_free(date);
     }
+    guint bitrate = 0;
+    if ((gst_tag_list_get_uint(tags, GST_TAG_BITRATE, &bitrate) ||
+         gst_tag_list_get_uint(tags, GST_TAG_NOMINAL_BITRATE, &bitrate)) &&
+        bitrate > 0)
+        send({Kind::Bitrate, 0, 0, std::int64_t(bitrate), 0, {}});
     if (!m_coverSent)
         sendCover(tags);
 }
@@ -707,6 +885,10 @@ gboolean DecodeSession::onBus(GstBus*, GstMessage* message, gpointer self)
             if (session->m_seekTo >= 0)
                 session->seek();
             session->tellStreams();
+            // A parser that estimates the length from the bit rate knows it only once it has
+            // read a little: a length that was not known at the first samples may be now.
+            if (session->m_sentLength < 0)
+                session->sendLength();
         }
         break;
     case GST_MESSAGE_DURATION_CHANGED:
@@ -769,6 +951,8 @@ gboolean DecodeSession::onCommand(gint fd, GIOCondition condition, gpointer self
 
 void DecodeSession::seek()
 {
+    // Reads start afresh from the new place: one that fails there is told again.
+    m_readFailed = false;
     gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME,
                             GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), m_seekTo);
     m_seekTo = -1;

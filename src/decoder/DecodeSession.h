@@ -13,11 +13,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class DecodeSession {
 public:
-    DecodeSession(int channel, int fileFd, std::uint32_t flags);
+    // With a chain, the file's sound is played through it instead of decodebin.
+    DecodeSession(int channel, int fileFd, std::uint32_t flags,
+                  std::optional<decoderwire::OwnChain> chain = std::nullopt);
     ~DecodeSession();
     DecodeSession(const DecodeSession&) = delete;
     DecodeSession& operator=(const DecodeSession&) = delete;
@@ -40,6 +43,9 @@ private:
     static gboolean onCommand(gint fd, GIOCondition condition, gpointer self);
 
     void attachFile(GstAppSrc* source);
+    bool buildOwnChain(GstElement* source);
+    void pushBlock(GstAppSrc* source);
+    std::uint64_t blockCount() const;
     void linkAudio(GstPad* pad);
     void linkPictures(GstPad* pad);
     void drop(GstPad* pad);
@@ -58,6 +64,7 @@ private:
     void sendCover(GstTagList* tags);
     void tellStreams();
     void sendLength();
+    bool seekable() const;
     void seek();
     // Whole or not at all; a player that went away ends the decoder.
     void send(const decoderwire::Message& message);
@@ -74,13 +81,18 @@ private:
     std::atomic<int> m_videoStreams{0};
     std::mutex m_telling; // the second to tell the streams waits until the first has
     bool m_toldStreams = false;
+    std::atomic<std::int64_t> m_sentLength{-1}; // the length last told, -1 when not known
     bool m_audioLinked = false;
     bool m_picturesLinked = false;
     bool m_prerolled = false;
     gint64 m_seekTo = -1;
     bool m_missingPlugin = false;
     bool m_coverSent = false;
-    std::uint64_t m_fileSize = 0;
+    std::optional<decoderwire::OwnChain> m_chain;
+    // The bytes the source serves: the whole file, or the sound's part of it for a chain.
+    std::uint64_t m_dataOffset = 0;
+    std::uint64_t m_fileSize = 0; // of what the source serves
+    // Blocks: the next block to push (m_readAt).
     std::atomic<std::uint64_t> m_readAt{0};
     std::atomic<bool> m_readFailed{false};
     std::string m_missing;

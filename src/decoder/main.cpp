@@ -40,6 +40,19 @@ void preferMpg123()
         gst_object_unref(libav);
 }
 
+// The plug-ins that the player's sounds need, loaded while the decoder waits in the pool, before
+// any file is there: a process of its own would otherwise load them (and the libraries behind
+// them, the MIDI synthesiser's among them) during each open. One that is not installed is not.
+void loadCommonPlugins()
+{
+    for (const char* name : {"coreelements", "app", "playback", "typefindfunctions", "audioconvert",
+                             "wavparse", "audioparsers", "mpg123", "midi", "fluidsynthmidi",
+                             "rawparse", "alaw", "mulaw", "adpcmdec", "asf"}) {
+        if (GstPlugin* plugin = gst_plugin_load_by_name(name))
+            gst_object_unref(plugin);
+    }
+}
+
 std::uint32_t layerBits(const SandboxReport& report)
 {
     std::uint32_t bits = 0;
@@ -65,9 +78,9 @@ bool sendReady(std::uint32_t layers)
 }
 
 // The player's Open and the file's descriptor that comes with it; -1 when anything else came.
-int receiveFile(std::uint32_t& flags)
+int receiveFile(std::uint32_t& flags, OpenOptions& options)
 {
-    std::array<std::uint8_t, kHeaderBytes + 1> datagram{};
+    std::array<std::uint8_t, kHeaderBytes + kMaxTextBytes + 1> datagram{};
     iovec part{datagram.data(), datagram.size()};
     alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
     msghdr header{};
@@ -91,7 +104,21 @@ int receiveFile(std::uint32_t& flags)
         return -1;
     }
     flags = open->code;
+    options = *decodeOpenOptions(open->payload);
     return file;
+}
+
+// The player's registry, as far as it differs from the one set up here.
+void takeRanks(const OpenOptions& options)
+{
+    GstRegistry* registry = gst_registry_get();
+    for (const auto& [name, rank] : options.ranks) {
+        GstPluginFeature* feature = gst_registry_lookup_feature(registry, name.c_str());
+        if (!feature)
+            continue;
+        gst_plugin_feature_set_rank(feature, rank);
+        gst_object_unref(feature);
+    }
 }
 
 } // namespace
@@ -114,6 +141,7 @@ int main(int argc, char** argv)
     gst_init(nullptr, nullptr);
     gst_pb_utils_init();
     preferMpg123();
+    loadCommonPlugins();
 
     SandboxPolicy policy;
     policy.readOnlyPaths = decoderReadOnlyPaths();
@@ -124,8 +152,10 @@ int main(int argc, char** argv)
         return 4;
 
     std::uint32_t flags = 0;
-    const int file = receiveFile(flags);
+    OpenOptions options;
+    const int file = receiveFile(flags, options);
     if (file < 0)
         return 5;
-    return DecodeSession(kChannel, file, flags).run();
+    takeRanks(options);
+    return DecodeSession(kChannel, file, flags, options.chain).run();
 }

@@ -2,6 +2,7 @@
 // files the tests write into raw samples with their streams, length and end, seeks, and names
 // what is wrong with a file that is not media; one that dies, hangs or sends what no decoder
 // sends is noticed within the wait's bound and ended; none outlives the process that started it.
+#include "media/decoder/DecoderPath.h"
 #include "media/decoder/DecoderPool.h"
 #include "media/decoder/DecoderProcess.h"
 
@@ -11,6 +12,7 @@
 #include "MediaFixtures.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -130,6 +132,29 @@ private:
     QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
 
 private Q_SLOTS:
+    // Where the player finds its decoder: beside itself in a build tree, in the lib tree's
+    // folder of its own when installed (also when there is no decoder at all: starting that one
+    // fails and says why), and the decoder of this build beside the tests.
+    void decoderIsFound()
+    {
+        const QString prefix = path("prefix");
+        QVERIFY(QDir().mkpath(prefix + "/bin") && QDir().mkpath(prefix + "/lib/gorble-player"));
+        const std::string bin = QFile::encodeName(prefix + "/bin").toStdString();
+        const std::string installed = bin + "/../lib/gorble-player/gorble-decoder";
+        QCOMPARE(decoderProgramPath(bin), installed);
+        std::string why;
+        QVERIFY(!DecoderProcess::start(installed, &why));
+        QVERIFY(!why.empty());
+        QVERIFY(QFile::copy(QString::fromStdString(decodertest::decoderProgram()),
+                            prefix + "/lib/gorble-player/gorble-decoder"));
+        QCOMPARE(decoderProgramPath(bin + "/"), installed);
+        QVERIFY(DecoderProcess::start(installed, nullptr));
+        QVERIFY(QFile::copy(QString::fromStdString(decodertest::decoderProgram()),
+                            prefix + "/bin/gorble-decoder"));
+        QCOMPARE(decoderProgramPath(bin), bin + "/gorble-decoder");
+        QCOMPARE(decoderProgramPath(), decodertest::decoderProgram());
+    }
+
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());

@@ -249,6 +249,87 @@ private Q_SLOTS:
         QCOMPARE(sampleBytes(SampleFormat::F32LE), 4);
         QCOMPARE(sampleBytes(SampleFormat::F64LE), 8);
     }
+
+    // What the player says with its Open: its own chain for a file its probe read, and the
+    // ranks it changed; both come back whole, and an Open whose words break the rules is refused
+    // with the rest of the datagram.
+    void openOptionsRoundTrip()
+    {
+        OpenOptions samples;
+        samples.chain = OwnChain{};
+        samples.chain->format = "mulaw";
+        samples.chain->pcmFormat = "s16le";
+        samples.chain->rate = 8000;
+        samples.chain->channels = 1;
+        samples.chain->offset = 58;
+        samples.chain->size = 16001;
+        samples.ranks = {{"mpg123audiodec", 0}, {"avdec_mp3", 257}};
+        OpenOptions blocks;
+        blocks.chain = OwnChain{};
+        blocks.chain->blocks = true;
+        blocks.chain->media = "audio/x-adpcm";
+        blocks.chain->layout = "microsoft";
+        blocks.chain->blockAlign = 1024;
+        blocks.chain->samplesPerBlock = 2036;
+        blocks.chain->rate = 22050;
+        blocks.chain->channels = 2;
+        blocks.chain->offset = 90;
+        blocks.chain->size = 1U << 20;
+        for (const OpenOptions& sent : {samples, blocks, OpenOptions{}}) {
+            const std::optional<Message> open = decode(
+                encode({Kind::Open, 0, 0, 0, 0, encodeOpenOptions(sent)}));
+            QVERIFY(open);
+            const std::optional<OpenOptions> got = decodeOpenOptions(open->payload);
+            QVERIFY(got);
+            QCOMPARE(got->ranks, sent.ranks);
+            QCOMPARE(got->chain.has_value(), sent.chain.has_value());
+            if (!sent.chain)
+                continue;
+            const OwnChain& a = *got->chain;
+            const OwnChain& b = *sent.chain;
+            QCOMPARE(a.blocks, b.blocks);
+            QCOMPARE(a.format, b.format);
+            QCOMPARE(a.pcmFormat, b.pcmFormat);
+            QCOMPARE(a.media, b.media);
+            QCOMPARE(a.layout, b.layout);
+            QCOMPARE(a.decoder, b.decoder);
+            QCOMPARE(a.rate, b.rate);
+            QCOMPARE(a.channels, b.channels);
+            QCOMPARE(a.blockAlign, b.blockAlign);
+            QCOMPARE(a.samplesPerBlock, b.samplesPerBlock);
+            QCOMPARE(a.offset, b.offset);
+            QCOMPARE(a.size, b.size);
+        }
+    }
+
+    void openOptionsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("unknown word") << QByteArray("seek 10\n");
+        QTest::newRow("no newline") << QByteArray("rank avdec_mp3 0");
+        QTest::newRow("rank not a number") << QByteArray("rank avdec_mp3 x\n");
+        QTest::newRow("rank huge") << QByteArray("rank avdec_mp3 70000\n");
+        QTest::newRow("name with a slash") << QByteArray("rank ../x 0\n");
+        QTest::newRow("samples of no format") << QByteArray("samples flac s16le 44100 2 0 10\n");
+        QTest::newRow("samples of no pcm format") << QByteArray("samples pcm s99le 44100 2 0 10\n");
+        QTest::newRow("samples rate zero") << QByteArray("samples pcm s16le 0 2 0 10\n");
+        QTest::newRow("samples word short") << QByteArray("samples pcm s16le 44100 2 0\n");
+        QTest::newRow("samples word more") << QByteArray("samples pcm s16le 44100 2 0 10 1\n");
+        QTest::newRow("blocks of no type") << QByteArray("blocks adpcm - - 256 505 8000 1 0 10\n");
+        QTest::newRow("blocks of no size")
+            << QByteArray("blocks audio/x-adpcm dvi - 0 505 8000 1 0 10\n");
+        QTest::newRow("two chains") << QByteArray("samples pcm s16le 44100 2 0 10\n"
+                                                  "samples pcm s16le 44100 2 0 10\n");
+        QTest::newRow("chain after ranks")
+            << QByteArray("rank avdec_mp3 0\nsamples pcm s16le 44100 2 0 10\n");
+    }
+    void openOptionsRefused()
+    {
+        QFETCH(QByteArray, text);
+        const std::vector<std::uint8_t> payload(text.begin(), text.end());
+        QVERIFY(!decodeOpenOptions(payload));
+        QVERIFY(!decode(encode({Kind::Open, 0, 0, 0, 0, payload})));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestDecoderWire)

@@ -23,25 +23,25 @@
 
 namespace {
 
-// Counts the playbins the process makes, through GStreamer's tracing hooks: each preroll of
-// a movie is one playbin.
-struct PlaybinCounter {
+// Counts the pipelines the process makes, through GStreamer's tracing hooks: each preroll of
+// a movie is one pipeline.
+struct PipelineCounter {
     GstTracer parent;
 };
-struct PlaybinCounterClass {
+struct PipelineCounterClass {
     GstTracerClass parent;
 };
-G_DEFINE_TYPE(PlaybinCounter, playbin_counter, GST_TYPE_TRACER)
-void playbin_counter_init(PlaybinCounter*) {}
-void playbin_counter_class_init(PlaybinCounterClass*) {}
+G_DEFINE_TYPE(PipelineCounter, pipeline_counter, GST_TYPE_TRACER)
+void pipeline_counter_init(PipelineCounter*) {}
+void pipeline_counter_class_init(PipelineCounterClass*) {}
 
-std::atomic<int> g_playbins{0};
+std::atomic<int> g_pipelines{0};
 
 // On whichever thread makes the element.
 void onElementNew(GstTracer*, guint64, GstElement* element)
 {
-    if (g_str_equal(G_OBJECT_TYPE_NAME(element), "GstPlayBin"))
-        ++g_playbins;
+    if (GST_IS_PIPELINE(element))
+        ++g_pipelines;
 }
 
 QByteArray atom(const char* type, const QByteArray& payload)
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(m_movie.mid(4, 4), QByteArray("ftyp"));
         QCOMPARE(m_movie.mid(20, 8), atom("wide", {}));
         GstSetup::ensure(); // GStreamer as the device sets it up, tracing included
-        GstTracer* counter = GST_TRACER(g_object_new(playbin_counter_get_type(), nullptr));
+        GstTracer* counter = GST_TRACER(g_object_new(pipeline_counter_get_type(), nullptr));
         gst_tracing_register_hook(counter, "element-new", G_CALLBACK(onElementNew));
     }
 
@@ -151,10 +151,10 @@ private Q_SLOTS:
 
         TMediaPlayer player;
         player.setDeviceOptions(fixtures::silentSinks(true, {}));
-        const int before = g_playbins;
+        const int before = g_pipelines;
         const QString failure = probe::openFailure(player, path);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(g_playbins - before, 1);
+        QCOMPARE(g_pipelines - before, 1);
         QVERIFY2(qAbs(player.Length() - 1500) <= 100, qPrintable(QString::number(player.Length())));
 
         player.Play();

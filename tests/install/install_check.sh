@@ -15,6 +15,7 @@ cmake --install "$build" --prefix "$out/stage" >"$out/install.log"
 share="$out/stage/share"
 expected=(
   "bin/gorble-player"
+  "lib/gorble-player/gorble-decoder"
   "share/gorble-player/Bazzo Gorble.wav"
   "share/applications/gorble-player.desktop"
   "share/metainfo/io.github.gorble.player.metainfo.xml"
@@ -27,6 +28,8 @@ for f in "${expected[@]}"; do
   [ -f "$out/stage/$f" ] || fail "not installed: $f"
 done
 [ -x "$out/stage/bin/gorble-player" ] || fail "the player is not executable"
+[ -x "$out/stage/lib/gorble-player/gorble-decoder" ] || fail "the decoder is not executable"
+[ ! -e "$out/stage/bin/gorble-decoder" ] || fail "the decoder is installed into bin/"
 [ ! -e "$out/stage/bin/Bazzo Gorble.wav" ] || fail "the jingle is still installed into bin/"
 for size in 16 22 24 32 48 64 128 256; do
   got=$(identify -format "%wx%h" "$share/icons/hicolor/${size}x${size}/apps/gorble-player.png")
@@ -97,6 +100,17 @@ close_window "$error"
 wait_gone "$error" 5
 wait_title "$main" "^Bazzo Gorble's - Bazzo Gorble.wav\$"
 shoot "$out/fallback.png"
+
+step "a song opens through the decoder in lib/gorble-player/, the one waiting beside it too"
+sox -n -r 44100 -c 2 -b 16 "$out/tone.wav" synth 2 sine 440 vol 0.3
+ffmpeg -loglevel error -y -i "$out/tone.wav" -b:a 128k "$out/tone.mp3"
+click_client "$main" $((8 + 28 * 4 + 14)) 34
+chooser=$(wait_window "^Bazzo Gorble's - Select A File\$")
+type_into "$chooser" "$out/tone.mp3"
+wait_title "$main" "^Bazzo Gorble's - tone.mp3\$"
+helpers=$(for child in $(pgrep -P "$pid"); do readlink "/proc/$child/exe" || true; done)
+grep -qxF "$out/moved/lib/gorble-player/gorble-decoder" <<<"$helpers" \
+  || fail "no decoder of the moved installation runs beside the player: $helpers"
 close_window "$main"
 wait_exit "$pid" 10
 echo "install: all steps passed"

@@ -62,6 +62,7 @@ dpkg-deb -c "$deb" | tee "$out/contents.txt"
 files=$(awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' "$out/contents.txt")
 expected=(
   "./usr/bin/gorble-player"
+  "./usr/lib/gorble-player/gorble-decoder"
   "./usr/share/gorble-player/Bazzo Gorble.wav"
   "./usr/share/applications/gorble-player.desktop"
   "./usr/share/metainfo/io.github.gorble.player.metainfo.xml"
@@ -82,6 +83,8 @@ unexpected=$(grep -v '/$' <<<"$files" | grep -vxF -f <(printf '%s\n' "${expected
 dpkg-deb -x "$deb" "$out/root"
 file_type=$(readelf -S "$out/root/usr/bin/gorble-player" | grep -c '\.debug_' || true)
 [ "$file_type" -eq 0 ] || fail "the packaged player is not stripped"
+file_type=$(readelf -S "$out/root/usr/lib/gorble-player/gorble-decoder" | grep -c '\.debug_' || true)
+[ "$file_type" -eq 0 ] || fail "the packaged decoder is not stripped"
 
 step "lintian"
 lintian --tag-display-limit 0 --fail-on error "$deb" | tee "$out/lintian.txt" \

@@ -15,11 +15,11 @@ class QTemporaryFile;
 
 struct MediaPlan {
     enum class Chain {
-        Playbin, // GStreamer recognises the file by its content
+        Playbin, // the decoder process's decodebin recognises the file by its content
         Pcm,     // headerless samples of a known layout: a .RAW file, or a WAV's data (OddWavData)
         Blocks,  // a WAV's coded blocks, one at a time, stamped by us (MonoAdpcmStamps for
                  // ADPCM, OddWavData for GSM 6.10)
-        RewrittenMidi, // playbin on a copy of the song rewritten to one tempo (MidiTempo)
+        RewrittenMidi, // decodebin on a copy of the song rewritten to one tempo (MidiTempo)
     };
     enum class Length {
         Stream, // GStreamer's duration, estimated from the bit rate until it knows it
@@ -56,16 +56,16 @@ struct MediaPlan {
     qint64 lengthMs = -1;
     Samples samples;
     Blocks blocks;
-    // The file as the probe opened it: every chain reads from it, playbin included.
+    // The file as the probe opened it: the decoder process reads every chain from it.
     std::shared_ptr<FileDescriptor> file;
     std::uint64_t fileSize = 0;
-    // The rewritten song that playbin reads instead of the file.
+    // The rewritten song that the decoder reads instead of the file.
     std::shared_ptr<QTemporaryFile> copy;
 
     // A movie container (AVI, QuickTime): built with the platform's video sink and a window
     // at once, instead of a first preroll with the pictures held back.
     bool likelyVideo = false;
 
-    // A chain of our own: sound only, no playbin.
+    // A chain of our own: sound only, no decodebin.
     bool ownChain() const { return chain == Chain::Pcm || chain == Chain::Blocks; }
 };

@@ -121,7 +121,7 @@ bool MediaProbe::planWav(const QByteArray& head, qint64 size, const ProbeFacts& 
     const std::optional<WavHeader> header = readWavHeader(bytesOf(head), std::size_t(head.size()),
                                                           std::uint64_t(size));
     if (!header)
-        return true; // playbin's parser decides what is wrong with it
+        return true; // the decoder's parser decides what is wrong with it
     if (WavChain::needsDecoder(*header) && facts.undecodableCodec) {
         QString codec = facts.undecodableCodec(int(header->formatTag));
         if (!codec.isEmpty()) {

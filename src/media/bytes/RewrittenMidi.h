@@ -1,6 +1,6 @@
 // A MIDI song that GStreamer's MIDI parser cannot time right (a tempo that changes, time given
-// in frames), rewritten to one tempo (MidiRetime) into a private temporary file that playbin
-// then reads instead of the song. The one place that calls the rewriting.
+// in frames), rewritten to one tempo (MidiRetime) into a private temporary file that the
+// decoder process then reads instead of the song. The one place that calls the rewriting.
 #pragma once
 
 #include <QByteArray>

@@ -27,3 +27,9 @@ std::unique_ptr<DecoderProcess> DecoderPool::take(DecoderProcess::Deadline deadl
     m_ahead = DecoderProcess::start(m_helper, nullptr);
     return taken;
 }
+
+void DecoderPool::prepare()
+{
+    if (!m_ahead)
+        m_ahead = DecoderProcess::start(m_helper, nullptr);
+}

@@ -16,6 +16,8 @@ public:
 
     // A decoder that has said Ready, within the deadline; nullptr (and why) when none could be.
     std::unique_ptr<DecoderProcess> take(DecoderProcess::Deadline deadline, std::string* why);
+    // Starts the one ahead now, when there is none yet (an open later finds it ready).
+    void prepare();
     // The decoder started ahead (for the tests and the figures); nullptr when there is none.
     const DecoderProcess* ahead() const { return m_ahead.get(); }
 

@@ -132,9 +132,10 @@ std::unique_ptr<DecoderProcess> DecoderProcess::start(const std::string& helperP
     return std::unique_ptr<DecoderProcess>(new DecoderProcess(pid, ends[0], pidFdOf(pid)));
 }
 
-bool DecoderProcess::open(int fileFd, std::uint32_t flags)
+bool DecoderProcess::open(int fileFd, std::uint32_t flags, const decoderwire::OpenOptions& options)
 {
-    return send({decoderwire::Kind::Open, flags, 0, 0, 0, {}}, fileFd);
+    return send({decoderwire::Kind::Open, flags, 0, 0, 0, decoderwire::encodeOpenOptions(options)},
+                fileFd);
 }
 
 bool DecoderProcess::send(const decoderwire::Message& message, int fd)

@@ -36,8 +36,9 @@ public:
     DecoderProcess& operator=(const DecoderProcess&) = delete;
 
     pid_t pid() const { return m_pid; }
-    // Hands the decoder the file (a descriptor open for reading; the caller keeps its own).
-    bool open(int fileFd, std::uint32_t flags);
+    // Hands the decoder the file (a descriptor open for reading; the caller keeps its own),
+    // with what else it should know (OpenOptions).
+    bool open(int fileFd, std::uint32_t flags, const decoderwire::OpenOptions& options = {});
     bool send(const decoderwire::Message& message);
     // A message with a descriptor that travels with it (SCM_RIGHTS; the caller keeps its own).
     bool send(const decoderwire::Message& message, int fd);

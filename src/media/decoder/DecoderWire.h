@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace decoderwire {
@@ -20,7 +21,7 @@ enum class Kind : std::uint32_t {
     // decoder -> player
     Ready = 1,     // started and sandboxed; code: the sandbox layers that held (HeldLayer bits)
     AudioCaps = 2, // code: SampleFormat, a: rate, b: channels
-    Streams = 3,   // a: audio streams, b: video streams
+    Streams = 3,   // a: audio streams, b: video streams, code: StreamFlags
     Duration = 4,  // a: nanoseconds, -1 when not known
     Tag = 5,       // code: TagKind, payload: UTF-8 text
     Audio = 6, // epoch, a: timestamp in ns (-1 none), b: duration in ns (-1 none), payload: samples
@@ -37,8 +38,11 @@ enum class Kind : std::uint32_t {
     Frame = 13, // code: the slot, epoch, a: timestamp in ns (-1 none), b: duration in ns (-1 none),
                 // payload: a FrameSlot; the picture is in the slot, in the default layout of
                 // the last PictureCaps, and the slot is the player's until it sends Free
+    Bitrate = 14, // a: the stream's bits per second, as its tags say (the player estimates a
+                  // length from it until it knows one)
     // player -> decoder
-    Open = 64, // the file travels with it as a descriptor (SCM_RIGHTS); code: OpenFlags
+    Open = 64, // the file travels with it as a descriptor (SCM_RIGHTS); code: OpenFlags,
+               // payload: OpenOptions (encodeOpenOptions), may be empty
     Seek = 65, // epoch: the new one, a: nanoseconds
     Ring = 66, // a memfd of code slots of a bytes each travels with it (SCM_RIGHTS); b: its
                // number, which each Frame and Free names; every slot is the decoder's
@@ -81,6 +85,11 @@ enum OpenFlags : std::uint32_t {
     // The pictures cross (PictureCaps, a Ring, Frames); without it the decoder drops them and
     // only counts their streams.
     Pictures = 1u << 1,
+};
+
+enum StreamFlags : std::uint32_t {
+    // The decoder's pipeline can seek in time (a song's synthesiser cannot).
+    Seekable = 1u << 0,
 };
 
 enum HeldLayer : std::uint32_t {
@@ -127,6 +136,42 @@ struct Message {
     FrameSlot slot() const;
 };
 
+// What else the player tells the decoder with its Open: the plug-in features whose rank the
+// player has changed since its set-up (a feature turned off there is turned off here too, so
+// that the decoder plugs what the player's own registry would plug).
+// A chain of the player's own plan that the decoder builds instead of decodebin, for a file
+// the player's probe has read already: headerless samples (rawaudioparse, and the µ-law or
+// A-law decoder after it), or coded blocks handed one a buffer to their decoder, each stamped
+// from the samples the blocks before it hold (BlockClock.h).
+struct OwnChain {
+    bool blocks = false;
+    std::string format = "pcm";      // samples: "pcm", "mulaw" or "alaw"
+    std::string pcmFormat = "s16le"; // samples in PCM: rawaudioparse's pcm-format
+    std::string media;               // blocks: the media type of their caps
+    std::string layout;              // blocks: the ADPCM layout; empty for none
+    std::string decoder;             // blocks: the decoder; empty for the best that takes them
+    std::int64_t rate = 0;
+    std::int64_t channels = 0;
+    std::int64_t blockAlign = 0;
+    std::int64_t samplesPerBlock = 0;
+    std::uint64_t offset = 0; // where in the file the sound starts, and how many bytes it has
+    std::uint64_t size = 0;
+};
+constexpr std::int64_t kMaxBlockBytes = 1 << 20;
+
+struct OpenOptions {
+    std::vector<std::pair<std::string, std::uint32_t>> ranks;
+    std::optional<OwnChain> chain;
+};
+constexpr std::size_t kMaxRanks = 64;
+constexpr std::size_t kMaxFeatureName = 128;
+// As lines of text: "rank <feature> <rank>" (what does not fit the payload is left out), then
+// "samples <format> <pcm-format> <rate> <channels> <offset> <size>" or "blocks <media>
+// <layout|-> <decoder|-> <block bytes> <samples a block> <rate> <channels> <offset> <size>".
+std::vector<std::uint8_t> encodeOpenOptions(const OpenOptions& options);
+// Nothing when any line breaks the rules (an unknown word, a name with other characters than a
+// feature's, a rank that is no number).
+std::optional<OpenOptions> decodeOpenOptions(std::span<const std::uint8_t> payload);
 std::vector<std::uint8_t> payloadOf(const PictureShape& shape);
 std::vector<std::uint8_t> payloadOf(const FrameSlot& slot);
 

@@ -5,6 +5,7 @@
 #include "media/gst/DeviceSession.h"
 #include "media/gst/GstProbeFacts.h"
 #include "media/gst/GstSetup.h"
+#include "media/gst/PipelineBuilder.h"
 #include "media/gst/PlatformSinks.h"
 #include "media/gst/SessionEnd.h"
 #include "media/gst/SessionLaunch.h"
@@ -33,6 +34,8 @@ int innerWaitMs(int boundMs)
 void MciDevice::setUpEarly()
 {
     GstSetup::startEarly();
+    // The first open finds its decoder started, set up and sandboxed.
+    PipelineBuilder::prepareDecoder();
 }
 
 bool MciDevice::setUp(QDeadlineTimer deadline)
@@ -282,6 +285,7 @@ void MciDevice::adopt(LaunchedSession&& launched, const QString& path)
                             bitrate > 0 ? bytes * 8 * 1000 / bitrate : 0);
     m_times.noteLength(durationReading());
     m_seekable = m_session->seekable();
+    m_readFailed = launched.outcome.readFailed;
     m_id = ++g_lastId;
     m_session->readBus([this](const SessionEvent& event) { onSessionEvent(event); });
 }

@@ -2,6 +2,7 @@
 
 #include "media/gst/FileFeed.h"
 
+#include <gst/audio/audio.h>
 #include <gst/video/video.h>
 
 #include <fcntl.h>
@@ -126,16 +127,18 @@ int sealedMemory(std::size_t bytes)
 } // namespace
 
 void DecoderFeed::attach(GstAppSrc* appsrc, std::unique_ptr<DecoderProcess> decoder,
-                         int spinBoundMs, int prepareBoundMs)
+                         int spinBoundMs, int prepareBoundMs,
+                         std::shared_ptr<DecoderStreams> streams)
 {
-    attach(appsrc, nullptr, std::move(decoder), spinBoundMs, prepareBoundMs);
+    attach(appsrc, nullptr, std::move(decoder), spinBoundMs, prepareBoundMs, std::move(streams));
 }
 
 void DecoderFeed::attach(GstAppSrc* audio, GstAppSrc* video,
                          std::unique_ptr<DecoderProcess> decoder, int spinBoundMs,
-                         int prepareBoundMs)
+                         int prepareBoundMs, std::shared_ptr<DecoderStreams> streams)
 {
-    auto* feed = new DecoderFeed(std::move(decoder), spinBoundMs, prepareBoundMs);
+    auto* feed = new DecoderFeed(std::move(decoder), spinBoundMs, prepareBoundMs,
+                                 std::move(streams));
     if (audio)
         connect(feed, feed->m_audio, audio);
     if (video)
@@ -159,9 +162,10 @@ void DecoderFeed::connect(DecoderFeed* feed, Stream& stream, GstAppSrc* appsrc)
 }
 
 DecoderFeed::DecoderFeed(std::unique_ptr<DecoderProcess> decoder, int spinBoundMs,
-                         int prepareBoundMs)
+                         int prepareBoundMs, std::shared_ptr<DecoderStreams> streams)
     : m_decoder(std::move(decoder)), m_link(std::make_shared<Link>()), m_spinBoundMs(spinBoundMs),
-      m_prepareBoundMs(std::max(spinBoundMs, prepareBoundMs)), m_tags(gst_tag_list_new_empty())
+      m_prepareBoundMs(std::max(spinBoundMs, prepareBoundMs)), m_tags(gst_tag_list_new_empty()),
+      m_streams(std::move(streams))
 {
     m_link->decoder = m_decoder.get();
 }
@@ -193,9 +197,13 @@ std::optional<DecoderFeed::ShownSize> DecoderFeed::shownSize(GstAppSrc* video)
         return std::nullopt;
     const int n = std::max(1, GST_VIDEO_INFO_PAR_N(&info));
     const int d = std::max(1, GST_VIDEO_INFO_PAR_D(&info));
-    const auto width = int(
-        std::lround(double(GST_VIDEO_INFO_WIDTH(&info)) * double(n) / double(d)));
-    return ShownSize{std::max(1, width), GST_VIDEO_INFO_HEIGHT(&info)};
+    // Wide pixels widen the picture; tall ones (wide pixels turned a quarter) make it taller,
+    // as the stored picture turned would show.
+    const int width = GST_VIDEO_INFO_WIDTH(&info);
+    const int height = GST_VIDEO_INFO_HEIGHT(&info);
+    if (n >= d)
+        return ShownSize{std::max(1, int(std::lround(double(width) * n / d))), height};
+    return ShownSize{width, std::max(1, int(std::lround(double(height) * d / n)))};
 }
 
 int DecoderFeed::framesHeld(GstAppSrc* video)
@@ -382,6 +390,11 @@ bool DecoderFeed::take(Message& message)
             "audio/x-raw", "format", G_TYPE_STRING, formatName(SampleFormat(message.code)),
             "layout", G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT, int(message.a), "channels",
             G_TYPE_INT, int(message.b), nullptr);
+        // Beyond stereo the converter after the source wants the channels' places: those
+        // that a file of that many channels has by default (WAV's order).
+        if (message.b > 2)
+            gst_caps_set_simple(caps, "channel-mask", GST_TYPE_BITMASK,
+                                gst_audio_channel_get_fallback_mask(int(message.b)), nullptr);
         gst_app_src_set_caps(m_audio.appsrc, caps);
         gst_caps_unref(caps);
         return true;
@@ -398,6 +411,10 @@ bool DecoderFeed::take(Message& message)
         return true;
     case Kind::Tag:
         takeTag(message);
+        postTags();
+        return true;
+    case Kind::Bitrate:
+        gst_tag_list_add(m_tags, GST_TAG_MERGE_REPLACE, GST_TAG_BITRATE, guint(message.a), nullptr);
         postTags();
         return true;
     case Kind::Cover:
@@ -438,6 +455,11 @@ bool DecoderFeed::take(Message& message)
         m_failed = true;
         return true;
     case Kind::Streams:
+        if (m_streams) {
+            m_streams->audio = int(message.a);
+            m_streams->video = int(message.b);
+            m_streams->seekable = (message.code & Seekable) != 0 ? 1 : 0;
+        }
         // A kind the file has none of ends at once: its sink has nothing to wait for.
         if (message.a == 0)
             end(m_audio);

@@ -40,6 +40,14 @@
 #include <optional>
 #include <vector>
 
+// The streams the decoder found, as it tells them before its first samples (-1 until then);
+// shared with whoever asks them of the session.
+struct DecoderStreams {
+    std::atomic<int> audio{-1};
+    std::atomic<int> video{-1};
+    std::atomic<int> seekable{-1}; // 1 when the decoder can move in time
+};
+
 class DecoderFeed {
 public:
     static constexpr int kSpinBoundMs = 1000;
@@ -58,17 +66,19 @@ public:
     // The decoder has said Ready and has the file; the appsrc owns it from then on. The
     // decoder's sound goes to the appsrc, its pictures nowhere.
     static void attach(GstAppSrc* appsrc, std::unique_ptr<DecoderProcess> decoder,
-                       int spinBoundMs = kSpinBoundMs, int prepareBoundMs = kPrepareBoundMs);
+                       int spinBoundMs = kSpinBoundMs, int prepareBoundMs = kPrepareBoundMs,
+                       std::shared_ptr<DecoderStreams> streams = {});
     // Sound to audio and pictures to video, either of which may be null (a file without sound;
     // pictures that are not wanted, for which the decoder is opened without the Pictures
     // flag: it drops them, and still counts their streams). Where the file has no stream of a
     // kind, its appsrc ends as soon as the decoder says so. The two own the decoder together.
     static void attach(GstAppSrc* audio, GstAppSrc* video, std::unique_ptr<DecoderProcess> decoder,
-                       int spinBoundMs = kSpinBoundMs, int prepareBoundMs = kPrepareBoundMs);
+                       int spinBoundMs = kSpinBoundMs, int prepareBoundMs = kPrepareBoundMs,
+                       std::shared_ptr<DecoderStreams> streams = {});
 
     // The picture as it is to be shown, from the caps of a video appsrc the feed gave them to:
-    // its width with the pixel aspect ratio applied, its height, already turned as the file
-    // says; nothing before the decoder told them.
+    // its pixel aspect ratio applied (wide pixels widen it, tall ones heighten it), already turned
+    // as the file says; nothing before the decoder told them.
     struct ShownSize {
         int width = 0;
         int height = 0;
@@ -97,7 +107,8 @@ private:
         bool pushed = false; // by the read under way
     };
 
-    DecoderFeed(std::unique_ptr<DecoderProcess> decoder, int spinBoundMs, int prepareBoundMs);
+    DecoderFeed(std::unique_ptr<DecoderProcess> decoder, int spinBoundMs, int prepareBoundMs,
+                std::shared_ptr<DecoderStreams> streams);
     static void connect(DecoderFeed* feed, Stream& stream, GstAppSrc* appsrc);
 
     // Reads the channel until a buffer or the end was pushed to the stream, the stream's source
@@ -144,4 +155,5 @@ private:
     GstTagList* m_tags;
     std::vector<std::uint8_t> m_cover;
     bool m_coverTaken = false;
+    std::shared_ptr<DecoderStreams> m_streams;
 };

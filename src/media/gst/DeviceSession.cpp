@@ -1,5 +1,6 @@
 #include "media/gst/DeviceSession.h"
 
+#include "media/gst/DecoderFeed.h"
 #include "media/gst/FileFeed.h"
 #include "media/gst/GstErrors.h"
 #include "media/gst/SessionEnd.h"
@@ -7,6 +8,8 @@
 
 #include <gst/audio/streamvolume.h>
 #include <gst/video/video.h>
+
+#include <algorithm>
 
 using namespace media;
 
@@ -23,26 +26,12 @@ GstBusSyncReply handWindow(GstBus*, GstMessage* message, gpointer handle)
     return GST_BUS_PASS;
 }
 
-// A picture that the file turns by a quarter (rotate-90, flip-rotate-270 and the like) shows
-// with its width and height swapped.
-bool turnedAQuarter(GstElement* playbin)
-{
-    GstTagList* rawTags = nullptr;
-    g_signal_emit_by_name(playbin, "get-video-tags", 0, &rawTags);
-    TagListRef tags(rawTags);
-    gchar* rawOrientation = nullptr;
-    if (!tags || !gst_tag_list_get_string(tags.get(), GST_TAG_IMAGE_ORIENTATION, &rawOrientation))
-        return false;
-    CharRef orientation(rawOrientation);
-    return g_str_has_suffix(orientation.get(), "-90") ||
-           g_str_has_suffix(orientation.get(), "-270");
-}
-
 } // namespace
 
 DeviceSession::DeviceSession(PipelineBuilder::Built built)
     : m_pipeline(std::move(built.pipeline)), m_audioSink(std::move(built.audioSink)),
-      m_copy(std::move(built.copy)), m_ownChain(built.ownChain),
+      m_videoSource(std::move(built.videoSource)), m_copy(std::move(built.copy)),
+      m_streams(std::move(built.streams)), m_ownChain(built.ownChain),
       m_noAudioOutput(built.noAudioOutput), m_wantsWindow(built.wantsWindow),
       m_videoHeldBack(built.videoHeldBack)
 {
@@ -56,6 +45,7 @@ DeviceSession::~DeviceSession()
         gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
     }
     m_audioSink.reset();
+    m_videoSource.reset();
     SessionEnd::endPipeline(m_pipeline.release(), m_boundMs, std::move(m_window));
 }
 
@@ -81,6 +71,9 @@ bool DeviceSession::seek(qint64 ms, int waitMs)
 
 bool DeviceSession::seekable() const
 {
+    // The source in front of a decoder process seeks whenever the decoder can.
+    if (m_streams && m_streams->seekable >= 0)
+        return m_streams->seekable > 0;
     GstQuery* query = gst_query_new_seeking(GST_FORMAT_TIME);
     gboolean seekable = FALSE;
     if (gst_element_query(m_pipeline.get(), query))
@@ -119,27 +112,22 @@ int DeviceSession::streamCount(const char* property) const
 {
     if (m_ownChain)
         return g_str_equal(property, "n-audio") ? 1 : 0;
-    gint count = 0;
-    g_object_get(m_pipeline.get(), property, &count, nullptr);
-    return count;
+    if (!m_streams)
+        return 0;
+    const int count = g_str_equal(property, "n-audio") ? m_streams->audio : m_streams->video;
+    return std::max(0, count);
 }
 
 QSize DeviceSession::videoSize() const
 {
-    if (m_ownChain || streamCount("n-video") == 0)
+    if (m_ownChain || !m_videoSource || streamCount("n-video") == 0)
         return {};
-    GstPad* rawPad = nullptr;
-    g_signal_emit_by_name(m_pipeline.get(), "get-video-pad", 0, &rawPad);
-    GstRef<GstPad> pad(rawPad);
-    CapsRef caps(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
-    GstVideoInfo info;
-    if (!caps || !gst_video_info_from_caps(&info, caps.get()))
+    // As the decoder sends it: its pixels at their aspect, already turned as the file says.
+    const std::optional<DecoderFeed::ShownSize> shown = DecoderFeed::shownSize(
+        GST_APP_SRC(m_videoSource.get()));
+    if (!shown)
         return {};
-    const int parN = info.par_n > 0 ? info.par_n : 1;
-    const int parD = info.par_d > 0 ? info.par_d : 1;
-    // The picture's shape as it shows: its pixels at their aspect, then turned as the file says.
-    const QSize shown(int(gint64(info.width) * parN / parD), info.height);
-    return turnedAQuarter(m_pipeline.get()) ? shown.transposed() : shown;
+    return {shown->width, shown->height};
 }
 
 void DeviceSession::useVideoWindow(quintptr handle)

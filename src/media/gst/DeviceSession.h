@@ -63,11 +63,12 @@ public:
     // the progress display a walk through every bin of the pipeline on each of its readings.
     void positionFromAudioSink(bool soundOnly) { m_positionFromSink = soundOnly; }
     std::optional<qint64> durationMs() const;
-    // Streams of a kind that playbin found ("n-audio", "n-video"); our own chains have audio only.
+    // Streams of a kind that the file has ("n-audio", "n-video"), as the decoder process found
+    // them; our own chains have audio only.
     int streamCount(const char* property) const;
     // The movie as it shows: its pixels at their aspect ratio, turned as the file says.
     QSize videoSize() const;
-    // The stream's output volume, 0.0 to 1.0: playbin's own, or our own chain's sink's.
+    // The stream's output volume, 0.0 to 1.0: the sound sink's.
     void setVolume(double volume);
 
     // Hands video sinks this window from the streaming thread that asks for one.
@@ -92,12 +93,14 @@ private:
 
     media::GstRef<GstElement> m_pipeline;
     media::GstRef<GstElement> m_audioSink;
+    media::GstRef<GstElement> m_videoSource; // the decoder's pictures, for a movie
     // The progress display reads the position twice a tick: one query serves every reading.
     mutable media::QueryRef m_positionQuery;
     std::unique_ptr<BusReader> m_reader;
     std::unique_ptr<QWidget> m_window;
     MediaTags m_tags;
-    std::shared_ptr<QTemporaryFile> m_copy; // what the pipeline reads, when not the file itself
+    std::shared_ptr<QTemporaryFile> m_copy;    // what the pipeline reads, when not the file itself
+    std::shared_ptr<DecoderStreams> m_streams; // what a decoder process found, if one decodes
     int m_boundMs = MciOptions::kCommandBoundMs;
     bool m_ownChain = false;
     bool m_noAudioOutput = false;

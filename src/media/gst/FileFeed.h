@@ -1,38 +1,16 @@
-// Serves bytes of an open file to an appsrc, in one of two ways:
-// - bytes: random access in byte format (pull mode too): a WAV's sound data alone, so that the
-//   parser after it sees headerless samples as in a .RAW file; or a whole file for playbin.
-// - blocks: one compressed block (ADPCM) a buffer in time format, each stamped from the samples
-//   that the blocks before it hold, so that the decoder after it plays at the true speed
-//   whatever the header's byte rate says, and a seek lands on the block that holds the time.
-// The callbacks run on the streaming thread that pulls; they read with pread() from the open
-// file that the plan holds (no shared file position). A file that shrinks underneath only ends
-// the stream early. A read that fails (EIO) is no end of the file either: the source says so
-// on the bus (readFailed) and then ends the stream, so that what was read before it still
-// plays out, as far as the sound goes, instead of being cut off by an error at once.
+// The word a source puts on the bus when a read of the file failed (EIO from a disk or a
+// share): the decoder process reads the file, and its feed (DecoderFeed) says it here, after
+// the samples read before it and before the end of the stream. A read that fails is no end of
+// the file: what was read before it still plays out, and the device then stops as a failed
+// read, not as the file's end.
 #pragma once
 
-#include "media/bytes/FileDescriptor.h"
+#include <gst/gst.h>
 
-#include <gst/app/gstappsrc.h>
-
-#include <atomic>
 #include <cstdint>
-#include <memory>
 
 class FileFeed {
 public:
-    struct Layout {
-        std::uint64_t dataOffset = 0;
-        std::uint64_t dataSize = 0;
-        int blockAlign = 0; // 0: bytes; else the size of one block
-        int samplesPerBlock = 0;
-        int rate = 0;
-    };
-
-    // Attaches a source to appsrc; the appsrc owns the source from then on, and the source
-    // keeps the file open as long as it lives.
-    static void attach(GstAppSrc* appsrc, std::shared_ptr<const FileDescriptor> file,
-                       const Layout& layout);
     // Whether the message is a source's word that a read of the file failed; the end of the
     // stream that follows it is no end of the file.
     static bool readFailed(GstMessage* message);
@@ -40,27 +18,5 @@ public:
     static GstMessage* readFailedMessage(GstObject* source, std::uint64_t offset,
                                          const char* reason);
 
-    FileFeed(const FileFeed&) = delete;
-    FileFeed& operator=(const FileFeed&) = delete;
-
-private:
-    FileFeed(std::shared_ptr<const FileDescriptor> file, const Layout& layout);
-
-    bool blockwise() const { return m_layout.blockAlign > 0; }
-    GstClockTime timeOf(std::uint64_t block) const;
-    // Whole blocks only: a last block cut short holds no decodable sound.
-    std::uint64_t blockCount() const;
-    GstBuffer* read(GstAppSrc* appsrc, std::uint64_t at, gsize bytes) const;
-    qint64 readUpToFailure(std::uint64_t offset, std::uint8_t* into, qint64 bytes) const;
-    void pushBytes(GstAppSrc* appsrc, guint length);
-    void pushBlock(GstAppSrc* appsrc);
-
-    static void needData(GstAppSrc* appsrc, guint length, gpointer self);
-    static gboolean seekData(GstAppSrc* appsrc, guint64 offset, gpointer self);
-    static void destroy(gpointer self);
-
-    std::shared_ptr<const FileDescriptor> m_file;
-    Layout m_layout;
-    // Where the next read starts: a byte within the data, or the next block.
-    std::atomic<std::uint64_t> m_next = 0;
+    FileFeed() = delete;
 };

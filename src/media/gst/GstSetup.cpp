@@ -19,6 +19,8 @@ struct SetUpState {
     std::condition_variable finished;
     bool started = false;
     bool done = false;
+    // Every element feature and its rank once set up, written before done.
+    std::vector<std::pair<GstPluginFeature*, guint>> ranks;
 };
 
 // Never destroyed: a worker that is still setting up when the program ends must not find it gone.
@@ -67,6 +69,23 @@ void GstSetup::ensure()
     ready(QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
+std::vector<std::pair<std::string, std::uint32_t>> GstSetup::rankChanges()
+{
+    SetUpState& s = state();
+    {
+        const std::lock_guard lock(s.mutex);
+        if (!s.done)
+            return {};
+    }
+    std::vector<std::pair<std::string, std::uint32_t>> changed;
+    for (const auto& [feature, rank] : s.ranks) {
+        const guint now = gst_plugin_feature_get_rank(feature);
+        if (now != rank)
+            changed.emplace_back(gst_plugin_feature_get_name(feature), now);
+    }
+    return changed;
+}
+
 void GstSetup::setUp()
 {
     const qint64 start = StartupTimeline::now();
@@ -74,10 +93,17 @@ void GstSetup::setUp()
     gst_pb_utils_init();
     preferMpg123();
     neverDirectFb();
+    GList* features = gst_registry_get_feature_list(gst_registry_get(), GST_TYPE_ELEMENT_FACTORY);
+    for (GList* item = features; item; item = item->next) {
+        auto* feature = GST_PLUGIN_FEATURE(item->data);
+        state().ranks.emplace_back(GST_PLUGIN_FEATURE(gst_object_ref(feature)),
+                                   gst_plugin_feature_get_rank(feature));
+    }
+    gst_plugin_feature_list_free(features);
     StartupTimeline::span("GStreamer set up (worker)", start, StartupTimeline::now());
 }
 
-// playbin would pick libav's MP3 decoder, which loads all of libav: about 40 MiB more memory
+// decodebin would pick libav's MP3 decoder, which loads all of libav: about 40 MiB more memory
 // and a slower start than mpg123 for the same sound.
 void GstSetup::preferMpg123()
 {

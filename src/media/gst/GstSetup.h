@@ -6,6 +6,11 @@
 
 #include <QDeadlineTimer>
 
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
 class GstSetup {
 public:
     // Starts the set-up on a worker thread unless it has started already.
@@ -15,6 +20,10 @@ public:
     static bool ready(QDeadlineTimer deadline);
     // Waits for the set-up with no bound: for tools and tests that need GStreamer at once.
     static void ensure();
+    // The element features whose rank changed since the set-up (a feature turned off), with
+    // their rank now: a decoder process, set up on its own, takes them over. Empty before
+    // the set-up has finished.
+    static std::vector<std::pair<std::string, std::uint32_t>> rankChanges();
 
 private:
     static void setUp();

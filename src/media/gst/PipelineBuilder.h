@@ -1,10 +1,14 @@
-// Carries out a file's plan (MediaPlan): playbin for everything GStreamer recognises by
-// content (a rewritten MIDI song read from its copy), or a chain of our own from the open file
-// to the sound output, linked by one helper.
+// Carries out a file's plan (MediaPlan): every file is parsed and decoded in a decoder process
+// (a rewritten MIDI song from its copy; the probe's own chain of headerless samples or coded
+// blocks built there too), whose samples come back through an appsrc (DecoderFeed) to the sound
+// output, and a movie's pictures, upright, through a second appsrc to the pictures' sink. No
+// demuxer, parser or decoder runs on a file's bytes in this process. One helper links the
+// chains.
 #pragma once
 
 #include "media/base/MciOptions.h"
 #include "media/bytes/MediaPlan.h"
+#include "media/decoder/DecoderWire.h"
 #include "media/gst/GstRef.h"
 
 #include <QDeadlineTimer>
@@ -12,8 +16,10 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 class QTemporaryFile;
+struct DecoderStreams;
 
 class PipelineBuilder {
 public:
@@ -26,21 +32,30 @@ public:
         bool noAudioOutput = false;
         // The video sink draws into a window that must be handed to it before it prerolls.
         bool wantsWindow = false;
-        // Video goes to a fakesink for now: a file that turns out to have it is built
-        // again with the platform's video sink.
+        // The pictures are not wanted yet (the decoder drops them and counts them): a file that
+        // turns out to have them is built again with the platform's video sink.
         bool videoHeldBack = false;
-        // The video reaches a window: its pictures are turned the way up the file says.
-        bool videoShown = false;
+        // The appsrc that the decoder's pictures come out of; none without them.
+        media::GstRef<GstElement> videoSource;
         // A rewritten copy of the file that the pipeline reads instead (MidiRetime); it goes
         // with the session.
         std::shared_ptr<QTemporaryFile> copy;
+        // The streams a decoder process found, as it tells them; none when the pipeline
+        // parses the file itself.
+        std::shared_ptr<DecoderStreams> streams;
     };
 
+    // Whether the file is parsed and decoded in a decoder process rather than in this one:
+    // every file, movies included.
+    static bool decodesApart(const MediaPlan& plan, bool video);
+    // Starts the decoder that the next open takes, on the thread that lives as long as the
+    // decoders do (the UI thread), as every start must be.
+    static void prepareDecoder();
+
     // An empty pipeline when an element could not be made (a plugin package is missing).
-    // Without `video` no video output is opened: playbin opens its video sink to ask what
-    // it takes even for a file without video, and an X sink costs a connection to the X
-    // server, tens of milliseconds, at every open. The sound output is opened within part of
-    // what is left until `deadline` (PlatformSinks).
+    // Without `video` no video output is opened (an X sink costs a connection to the X server,
+    // tens of milliseconds, at every open): the decoder drops the pictures and counts them.
+    // The sound output is opened within part of what is left until `deadline` (PlatformSinks).
     static Built build(const QString& path, const MediaPlan& plan, const MciOptions& options,
                        bool video, QDeadlineTimer deadline);
     // True when the automatic audio sink (which a test may name) found no sound output and
@@ -50,16 +65,11 @@ public:
 private:
     static media::GstRef<GstElement> parseSink(const QString& description);
     static void chooseAudioSink(Built& built, const MciOptions& options, QDeadlineTimer deadline);
-    static media::GstRef<GstElement> chooseVideoSink(Built& built, const MciOptions& options,
-                                                     bool video);
-    static media::GstRef<GstElement> buildPlaybin(const QString& path, Built& built,
-                                                  GstElement* videoSink);
-    static media::GstRef<GstElement> makeTurn();
-    static void readThroughProbe(GstElement* playbin, const MediaPlan& plan);
-    static media::GstRef<GstElement> buildOwnChain(const MediaPlan& plan, GstElement* audioSink);
-    static media::GstRef<GstElement> buildSamples(const MediaPlan& plan, GstElement* audioSink);
-    static media::GstRef<GstElement> buildBlocks(const MediaPlan& plan, GstElement* audioSink);
-    static media::GstRef<GstElement> makeDecoder(const GstCaps* caps);
+    static media::GstRef<GstElement> chooseVideoSink(Built& built, const MciOptions& options);
+    static std::optional<decoderwire::OwnChain> ownChainOf(const MediaPlan& plan);
+    static media::GstRef<GstElement> buildFromDecoder(const QString& path, const MediaPlan& plan,
+                                                      const MciOptions& options, Built& built,
+                                                      bool video, QDeadlineTimer deadline);
     // Puts the elements into a new pipeline and links them in their order: source, parser or
     // decoder, conversion, the sink. Empty when an element is missing or a link fails.
     static media::GstRef<GstElement> linkChain(std::initializer_list<GstElement*> elements);

@@ -209,6 +209,7 @@ void PrerollWait::onAsyncDone(GstMessage* message)
         return;
     }
     m_outcome.ready = true;
+    m_outcome.readFailed = m_readFailed;
 }
 
 // The decoding bin hides the errors of an element while it is still bringing that element up

@@ -20,6 +20,9 @@ public:
         QString detail;    // what is missing, for a MissingDecoder
         guint bitrate = 0; // bits per second from the stream's tags, 0 when none came
         MediaTags tags;    // what the file says of itself, as far as preroll got
+        // A read of the file failed already (a decoder process reads ahead of the sound):
+        // the end of the stream that follows is no end of the file.
+        bool readFailed = false;
     };
 
     PrerollWait(GstElement* pipeline, GstElement* audioSink);
