@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,16 +42,24 @@ double openMs(TMediaPlayer& player, const QString& path)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// Back to back, each open also waits for the decoder that the one before started to get ready;
+// a user opens files seconds apart, when the decoder started ahead has long been waiting.
 void benchOpen(const char* label, const QString& path)
 {
     TMediaPlayer player;
     player.setDeviceOptions(silentSinks());
     const double first = openMs(player, path);
-    std::vector<double> times;
+    std::vector<double> backToBack;
     for (int i = 0; i < kRuns; ++i)
-        times.push_back(openMs(player, path));
-    std::printf("open to ready, %-4s first %7.2f ms   median of %d %7.2f ms\n", label, first, kRuns,
-                median(times));
+        backToBack.push_back(openMs(player, path));
+    std::vector<double> apart;
+    for (int i = 0; i < kRuns; ++i) {
+        QThread::msleep(300);
+        apart.push_back(openMs(player, path));
+    }
+    std::printf("open to ready, %-4s first %7.2f ms   median of %d: back to back %7.2f ms, 0.3 s "
+                "apart %7.2f ms\n",
+                label, first, kRuns, median(backToBack), median(apart));
 }
 
 double pollUs(TMediaPlayer& player)
