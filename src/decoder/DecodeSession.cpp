@@ -904,28 +904,13 @@ gboolean DecodeSession::onCommand(gint fd, GIOCondition condition, gpointer self
 {
     auto* session = static_cast<DecodeSession*>(self);
     std::array<std::uint8_t, kHeaderBytes + 1> datagram{};
-    iovec part{datagram.data(), datagram.size()};
-    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
-    msghdr header{};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    header.msg_control = control.data();
-    header.msg_controllen = control.size();
-    const ssize_t got = (condition & G_IO_IN) ? recvmsg(fd, &header, MSG_CMSG_CLOEXEC) : 0;
+    int passed = -1;
+    const long got = (condition & G_IO_IN) ? receive(fd, datagram, passed) : 0;
     if (got < 0 && (errno == EINTR || errno == EAGAIN))
         return TRUE;
-    int passed = -1;
-    if (got > 0) {
-        for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
-            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS &&
-                c->cmsg_len == CMSG_LEN(sizeof(int)))
-                std::memcpy(&passed, CMSG_DATA(c), sizeof(int));
-        }
-    }
     const std::optional<Message> command = got > 0 ? decode({datagram.data(), std::size_t(got)})
                                                    : std::nullopt;
-    const bool ring = command && command->kind == Kind::Ring && passed >= 0 &&
-                      !(header.msg_flags & MSG_CTRUNC);
+    const bool ring = command && command->kind == Kind::Ring && passed >= 0;
     if (!ring && passed >= 0)
         close(passed);
     if (!command || (command->kind != Kind::Seek && command->kind != Kind::Free && !ring)) {

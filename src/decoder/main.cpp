@@ -17,7 +17,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <cstring>
 
 using namespace decoderwire;
 
@@ -81,24 +80,12 @@ bool sendReady(std::uint32_t layers)
 int receiveFile(std::uint32_t& flags, OpenOptions& options)
 {
     std::array<std::uint8_t, kHeaderBytes + kMaxTextBytes + 1> datagram{};
-    iovec part{datagram.data(), datagram.size()};
-    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
-    msghdr header{};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    header.msg_control = control.data();
-    header.msg_controllen = control.size();
-    const ssize_t got = recvmsg(kChannel, &header, MSG_CMSG_CLOEXEC);
+    int file = -1;
+    const long got = receive(kChannel, datagram, file);
     if (got <= 0)
         return -1;
-    int file = -1;
-    for (cmsghdr* passed = CMSG_FIRSTHDR(&header); passed; passed = CMSG_NXTHDR(&header, passed)) {
-        if (passed->cmsg_level == SOL_SOCKET && passed->cmsg_type == SCM_RIGHTS &&
-            passed->cmsg_len == CMSG_LEN(sizeof(int)))
-            std::memcpy(&file, CMSG_DATA(passed), sizeof(int));
-    }
     const std::optional<Message> open = decode({datagram.data(), std::size_t(got)});
-    if (!open || open->kind != Kind::Open || file < 0 || (header.msg_flags & MSG_CTRUNC)) {
+    if (!open || open->kind != Kind::Open || file < 0) {
         if (file >= 0)
             close(file);
         return -1;

@@ -33,21 +33,9 @@ bool say(const Message& message)
 std::optional<Message> hear(int& fd)
 {
     std::array<std::uint8_t, kHeaderBytes + 1> datagram{};
-    iovec part{datagram.data(), datagram.size()};
-    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
-    msghdr header{};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    header.msg_control = control.data();
-    header.msg_controllen = control.size();
-    const ssize_t got = recvmsg(kChannel, &header, 0);
+    const long got = receive(kChannel, datagram, fd);
     if (got <= 0)
         return std::nullopt;
-    fd = -1;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
-        if (c->cmsg_type == SCM_RIGHTS)
-            std::memcpy(&fd, CMSG_DATA(c), sizeof(int));
-    }
     return decode({datagram.data(), std::size_t(got)});
 }
 

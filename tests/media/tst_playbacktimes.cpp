@@ -45,6 +45,10 @@ private Q_SLOTS:
             << -1LL << 0LL << -1LL << 100LL << none << 700LL << 0LL << 700LL << false;
         QTest::newRow("no reading: the last one stands")
             << 3000LL << 0LL << -1LL << 1200LL << none << -1LL << 3000LL << 1200LL << false;
+        QTest::newRow("a reading a little back (a sink that resumed) stands at the last one")
+            << 4000LL << 0LL << 4000LL << 1360LL << none << 1352LL << 4000LL << 1360LL << false;
+        QTest::newRow("after a move the readings go back with it")
+            << 4000LL << 0LL << 4000LL << 1360LL << "seek" << 300LL << 4000LL << 300LL << false;
         QTest::newRow("after a failure the readings are not taken")
             << -1LL << 0LL << 6000LL << 1500LL << "failed" << 2500LL << 6000LL << 1500LL << false;
         QTest::newRow("the end of the stream stands at the length")

@@ -1,6 +1,10 @@
 #include "media/decoder/DecoderWire.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -330,6 +334,31 @@ std::optional<Message> decode(std::span<const std::uint8_t> datagram)
     Message message{Kind(h.kind), h.code, h.epoch, h.a, h.b, {}};
     message.payload.assign(datagram.begin() + kHeaderBytes, datagram.end());
     return message;
+}
+
+long receive(int channel, std::span<std::uint8_t> into, int& passed)
+{
+    iovec part{into.data(), into.size()};
+    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control{};
+    msghdr header{};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    header.msg_control = control.data();
+    header.msg_controllen = control.size();
+    passed = -1;
+    const ssize_t got = recvmsg(channel, &header, MSG_CMSG_CLOEXEC);
+    if (got <= 0)
+        return got;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS &&
+            c->cmsg_len == CMSG_LEN(sizeof(int)))
+            std::memcpy(&passed, CMSG_DATA(c), sizeof(int));
+    }
+    if (passed >= 0 && (header.msg_flags & MSG_CTRUNC) != 0) {
+        close(passed);
+        passed = -1;
+    }
+    return got;
 }
 
 } // namespace decoderwire

@@ -180,4 +180,10 @@ std::vector<std::uint8_t> encode(const Message& message);
 // The message in a datagram, or nothing when any field breaks the rules of its kind.
 std::optional<Message> decode(std::span<const std::uint8_t> datagram);
 
+// Reads one datagram from the channel into `into`, and the descriptor that came with it into
+// `passed` (-1 when none did, or when it came with more than fits one, which the kernel then cut
+// short: that one is closed). The byte count as recvmsg gives it: 0 when the other end closed,
+// -1 (errno) when the read failed.
+long receive(int channel, std::span<std::uint8_t> into, int& passed);
+
 } // namespace decoderwire

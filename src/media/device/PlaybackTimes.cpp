@@ -17,8 +17,10 @@ qint64 PlaybackTimes::position(std::optional<qint64> duration, std::optional<qin
     // jumps back to 0.
     if (m_atEnd)
         return bounded ? m_length : m_last;
-    if (!m_frozen)
-        m_last = reading.value_or(m_last);
+    // Between two moves the position only goes forward: a sink that resumes from a pause, or
+    // that lands a seek a sample short of where it was sent, reads a little back.
+    if (!m_frozen && reading)
+        m_last = std::max(m_last, *reading);
     return bounded ? std::min(m_last, m_length) : m_last;
 }
 

@@ -3,9 +3,10 @@
 // the device reports. Milliseconds throughout.
 // - The length: the probe's where it found one (0 is a file shorter than a millisecond), else
 //   GStreamer's duration, else the estimate from the bit rate; GStreamer's "not known" is 0.
-// - The position: GStreamer's reading, the last one while it has none, never past a length
-//   that is known, the length itself once playback reached the end (where no length is known,
-//   the last reading).
+// - The position: GStreamer's reading, the last one while it has none or reads less (it goes
+//   back only where the device moved it: a seek, a rewind), never past a length that is known,
+//   the length itself once playback reached the end (where no length is known, the last
+//   reading).
 // - After a failure the pipeline may have let go of the file: the last readings stand.
 #pragma once
 
