@@ -29,7 +29,10 @@ std::vector<std::uint8_t> frameDatagram(std::uint32_t slot, std::uint32_t bytes)
 
 constexpr PictureShape kPhone{1280, 720, 1, 1, 30000, 1001};
 
-PictureShape with(PictureShape shape, std::int32_t PictureShape::*field, std::int32_t value)
+// One field of a shape (clang-format 14 and 19 differ on the pointer to member spelled inline).
+using ShapeField = decltype(&PictureShape::width);
+
+PictureShape with(PictureShape shape, ShapeField field, std::int32_t value)
 {
     shape.*field = value;
     return shape;
